@@ -1,0 +1,59 @@
+#include "driver/console.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#if defined(_WIN32)
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace natjoin {
+
+void showMessage(std::string_view message) {
+  std::cout << message << std::flush;
+}
+
+void waitForCharacter() {
+  char c = 0;
+  std::cin >> c;
+}
+
+#if defined(_WIN32)
+
+void finalPause() {
+  (void)std::system("PAUSE");
+}
+
+#else
+
+namespace {
+
+// Reads one key with line editing and echo off; the terminal's mode is
+// restored afterwards.
+void readOneKey() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  char key = 0;
+  (void)read(STDIN_FILENO, &key, 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace
+
+void finalPause() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  std::cout << "Press any key to continue . . . " << std::flush;
+  readOneKey();
+  std::cout << '\n' << std::flush;
+}
+
+#endif
+
+}  // namespace natjoin

@@ -1,0 +1,63 @@
+#include "driver/line_reader.h"
+
+#include <cstring>
+
+namespace natjoin {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+// Moves the unread bytes to the front, grows the buffer when they fill it,
+// and reads more. Returns false when nothing more could be read.
+bool refill(LineReader& r) {
+  std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
+  r.end -= r.begin;
+  r.begin = 0;
+  if (r.end == r.buffer.size()) r.buffer.resize(2 * r.buffer.size());
+  r.in->read(r.buffer.data() + r.end, static_cast<std::streamsize>(r.buffer.size() - r.end));
+  const std::size_t got = static_cast<std::size_t>(r.in->gcount());
+  r.end += got;
+  r.bytesRead += got;
+  if (r.in->bad()) r.failed = true;
+  if (got == 0 || !*r.in) r.atEnd = true;
+  return got > 0;
+}
+
+std::string_view withoutCarriageReturn(const char* data, std::size_t size) {
+  if (size > 0 && data[size - 1] == '\r') --size;
+  return std::string_view(data, size);
+}
+
+}  // namespace
+
+LineReader openLines(std::istream& in) {
+  LineReader r;
+  r.in = &in;
+  r.buffer.resize(kChunk);
+  return r;
+}
+
+bool nextLine(LineReader& r, std::string_view& line) {
+  std::size_t scanned = r.begin;  // no line end before this position
+  for (;;) {
+    const char* start = r.buffer.data() + r.begin;
+    const void* nl = std::memchr(r.buffer.data() + scanned, '\n', r.end - scanned);
+    if (nl != nullptr) {
+      const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      r.begin += size + 1;
+      line = withoutCarriageReturn(start, size);
+      return true;
+    }
+    if (r.atEnd) {
+      if (r.begin == r.end || r.failed) return false;
+      line = withoutCarriageReturn(start, r.end - r.begin);
+      r.begin = r.end;
+      return true;
+    }
+    scanned = r.end - r.begin;
+    refill(r);
+  }
+}
+
+}  // namespace natjoin

@@ -1,0 +1,29 @@
+// Reads the input file into relNumber and tablak and copies every line it
+// reads to the output, each followed by a line end.
+//
+// The first line names the relations (the join line). Then each relation,
+// strictly in join-line order, takes the next line whose normalised form is
+// longer than its name and begins with it as its header; the non-empty lines
+// after the header are its rows, up to an empty line or the end of the input.
+// Every other line is ignored. After the last relation has been read, each
+// further header for it starts a new block that replaces the earlier one. A
+// relation whose block never comes stays in the default state.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+
+#include "driver/line_writer.h"
+
+namespace natjoin {
+
+enum class ReadStatus {
+  ok,
+  unreadable,  // the input failed before a single byte could be read
+  readError,   // the input failed after some of it had been read
+  tooLarge,    // a count exceeds int32_t or the data exceeds the memory available
+};
+
+ReadStatus readInput(std::istream& input, LineWriter& output);
+
+}  // namespace natjoin

@@ -1,0 +1,22 @@
+// Writes the result section after the input copy: the schema line
+// "result( a char(10), b int)", one line per row with the cells separated
+// by ", ", and one empty line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/line_writer.h"
+
+namespace natjoin {
+
+// A type text as a header line writes it: a text that contains "char" as
+// "char(" + what follows its first "char" + ")", any other unchanged.
+//   printedType("char10") == "char(10)";  printedType("char") == "char()";  printedType("int") ==
+//   "int"
+std::string printedType(std::string_view type);
+
+// Appends the result section for `result` to `output`.
+void writeResult(LineWriter& output);
+
+}  // namespace natjoin

@@ -1,0 +1,41 @@
+// Builds a relation's cells from its data lines in one pass.
+//
+// The rows are cut from all values of a block by counting, exactly as
+// fillMatrix defines it for the data text (the lines, each followed by a
+// comma): blanks removed by the scan rule of replaceAll, row r made of the
+// cells after comma n*r up to comma n*(r+1), missing cells empty, surplus
+// values dropped. So a line with too many or too few values shifts the rows
+// after it. Lines are taken one at a time and nothing is scanned twice.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "relation/tabla.h"
+
+namespace natjoin {
+
+struct MatrixBuilder {
+  int32_t colNumber = 0;
+  std::size_t byteLimit = SIZE_MAX;  // most bytes the matrix may take
+  Matrix matrix;                     // rowEnd holds complete rows found so far
+  int64_t commas = 0;                // commas taken into matrix.text
+  bool tooLarge = false;             // set once the limit was reached
+};
+
+// Starts a matrix of `colNumber` cells per row that may take `byteLimit` bytes.
+MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit);
+
+// Takes the values of one data line (the line, then a comma). Returns false,
+// and sets tooLarge, when the matrix would exceed its byte limit.
+bool addDataLine(MatrixBuilder& b, std::string_view line);
+
+// Ends the matrix with exactly `rowNumber` rows: surplus cells dropped,
+// missing ones empty. Returns false when the padding would exceed the limit.
+bool finishMatrix(MatrixBuilder& b, int32_t rowNumber);
+
+// All `rowNumber` rows of `data` (a whole data text) at once.
+//   cutRows("1,x,2,y,", 2, 2) holds the rows "1,x," and "2,y,"
+Matrix cutRows(std::string_view data, int32_t colNumber, int32_t rowNumber);
+
+}  // namespace natjoin

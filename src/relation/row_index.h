@@ -1,0 +1,50 @@
+// The usable rows of one relation, grouped by the cells of its key columns,
+// so that the join finds the rows that agree with a partial row in one
+// lookup and in row order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "relation/join_plan.h"
+#include "relation/tabla.h"
+
+namespace natjoin {
+
+using Cells = std::vector<std::string_view>;
+
+// A run of row positions, in row order.
+struct RowSpan {
+  const int32_t* begin = nullptr;
+  const int32_t* end = nullptr;
+  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+};
+
+struct RowIndex {
+  const Tabla* relation = nullptr;
+  std::vector<int32_t> keyCols;
+  std::vector<int32_t> rows;        // group g is rows[groupStart[g], groupStart[g + 1])
+  std::vector<int32_t> groupStart;  // one more entry than there are groups
+  std::vector<uint64_t> slots;      // hash tag << 32 | (group + 1); 0 is a free slot
+};
+
+// Indexes the rows of `t` whose self-paired cells agree, by the cells of the
+// plan's key columns. Without key columns all those rows form one group.
+// `t` must outlive the index.
+RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
+
+// The rows whose key cells equal `key`, in row order; empty when none do.
+// An index without key columns gives all its rows whatever `key` is.
+// `scratch` is working storage the caller keeps to spare allocations.
+RowSpan findRows(const RowIndex& index, const Cells& key, Cells& scratch);
+
+// The rows of group `g`.
+RowSpan groupRows(const RowIndex& index, std::size_t g);
+std::size_t groupCount(const RowIndex& index);
+
+// Fills `cells` with the cells of `row` (reusing its storage).
+void splitInto(std::string_view row, Cells& cells);
+
+}  // namespace natjoin

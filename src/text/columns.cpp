@@ -1,0 +1,36 @@
+#include "text/columns.h"
+
+#include <algorithm>
+
+#include "text/lists.h"
+#include "text/strings.h"
+
+namespace natjoin {
+
+std::string findType(std::string_view element) {
+  if (isContain(element, "char")) return std::string(element.substr(element.find("char")));
+  if (isContain(element, "int")) return "int";
+  return "";
+}
+
+namespace {
+
+ColumnName parseColumn(std::string_view element) {
+  ColumnName column;
+  column.type = findType(element);
+  column.name = replaceAll(element, column.type, "");
+  column.name = replaceAll(column.name, " ", "");
+  return column;
+}
+
+}  // namespace
+
+std::vector<ColumnName> fillColumnNames(std::string_view text, int32_t n) {
+  std::vector<ColumnName> columns(static_cast<std::size_t>(std::max<int32_t>(n, 0)));
+  const std::string normalised = replaceES(text);
+  const std::vector<std::string_view> elements = listElements(normalised, columns.size());
+  std::transform(elements.begin(), elements.end(), columns.begin(), parseColumn);
+  return columns;
+}
+
+}  // namespace natjoin
