@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs natjoin on one case directory and compares what it did with what the
+# case expects. A case holds:
+#   input.txt        copied to in.txt in a fresh work directory (optional)
+#   args             the arguments, split at white space (default: in.txt out.txt)
+#   existing_out.txt copied to out.txt before the run (optional)
+#   layout           lines "dir NAME", "symlink TARGET NAME" or "hardlink TARGET NAME"
+#   expected.txt     the bytes out.txt must hold; without it out.txt must not exist
+#   stdout           the bytes standard output must hold (default: nothing)
+#   status           the exit status (default: 0)
+# Standard input is closed, and in.txt must be unchanged afterwards.
+set -u
+bin=$1
+case_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+complain() { echo "FAIL: $*"; failed=1; }
+
+[[ -f $case_dir/input.txt ]] && cp "$case_dir/input.txt" "$work/in.txt"
+[[ -f $case_dir/existing_out.txt ]] && cp "$case_dir/existing_out.txt" "$work/out.txt"
+if [[ -f $case_dir/layout ]]; then
+  while read -r kind a b; do
+    case $kind in
+      dir) mkdir -p "$work/$a" ;;
+      symlink) ln -s "$a" "$work/$b" ;;
+      hardlink) ln "$work/$a" "$work/$b" ;;
+    esac
+  done <"$case_dir/layout"
+fi
+args=(in.txt out.txt)
+[[ -f $case_dir/args ]] && read -r -a args <"$case_dir/args"
+[[ -f $case_dir/args && ! -s $case_dir/args ]] && args=()
+
+(cd "$work" && timeout 60 "$bin" "${args[@]}" 0<&- >stdout.actual)
+status=$?
+
+expected_status=0
+[[ -f $case_dir/status ]] && expected_status=$(<"$case_dir/status")
+[[ $status == "$expected_status" ]] || complain "exit status $status, expected $expected_status"
+
+if [[ -f $case_dir/stdout ]]; then
+  cmp -s "$work/stdout.actual" "$case_dir/stdout" || complain "standard output differs: $(head -c 200 "$work/stdout.actual")"
+else
+  [[ -s $work/stdout.actual ]] && complain "standard output not empty: $(head -c 200 "$work/stdout.actual")"
+fi
+
+if [[ -f $case_dir/expected.txt ]]; then
+  if ! cmp -s "$work/out.txt" "$case_dir/expected.txt"; then
+    complain "out.txt differs from expected.txt"
+    diff <(cat -A "$case_dir/expected.txt") <(cat -A "$work/out.txt") | head -20
+  fi
+elif [[ -e $work/out.txt ]]; then
+  complain "out.txt exists but the case expects none"
+fi
+
+if [[ -f $case_dir/input.txt ]] && ! cmp -s "$work/in.txt" "$case_dir/input.txt"; then
+  complain "in.txt was changed"
+fi
+exit $failed

@@ -1,0 +1,89 @@
+#include "relation/matrix_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "relation_helpers.h"
+#include "text/lists.h"
+
+namespace natjoin {
+namespace {
+
+Rows cutWhole(std::string_view data, int32_t n, int32_t rows) {
+  Tabla t;
+  t.colNumber = n;
+  t.rowNumber = rows;
+  t.matrix = std::make_shared<const Matrix>(cutRows(data, n, rows));
+  return rowsOf(t);
+}
+
+Rows byFillMatrix(std::string_view data, int32_t n, int32_t rows) {
+  Rows out;
+  for (int32_t r = 0; r < rows; ++r)
+    out.push_back(fillMatrix(data, n, r));
+  return out;
+}
+
+TEST(CutRows, AgreesWithFillMatrixOnTheRuleCases) {
+  const char* texts[] = {
+      "1,x,2,y,3,z,", "1, x,2, y,3,", "1,  x y,", "1,\tx,(2),y,", "1,x,2", "1,x,9,2,y,", "",
+      ",,,",          "a b  c,",      "x"};
+  for (const char* data : texts) {
+    for (int32_t n = 0; n <= 3; ++n) {
+      for (int32_t rows = 0; rows <= 4; ++rows) {
+        EXPECT_EQ(cutWhole(data, n, rows), byFillMatrix(data, n, rows))
+            << '"' << data << "\" n=" << n << " rows=" << rows;
+      }
+    }
+  }
+}
+
+TEST(CutRows, AgreesWithFillMatrixOnRandomTexts) {
+  std::mt19937 rng(7);
+  const char alphabet[] = {',', ' ', 'a', '\t', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string data(rng() % 16, ' ');
+    for (char& ch : data)
+      ch = alphabet[rng() % sizeof alphabet];
+    const int32_t n = static_cast<int32_t>(rng() % 4);
+    const int32_t rows = static_cast<int32_t>(rng() % 6);
+    ASSERT_EQ(cutWhole(data, n, rows), byFillMatrix(data, n, rows)) << "round " << round;
+  }
+}
+
+TEST(MatrixBuilder, LineByLineEqualsTheWholeDataText) {
+  const std::vector<std::string> lines = {"1,  x", " 2 ,y", "3", "", "4,z,extra", "   "};
+  for (int32_t n = 0; n <= 3; ++n) {
+    MatrixBuilder b = startMatrix(n, SIZE_MAX);
+    std::string data;
+    for (const std::string& line : lines) {
+      ASSERT_TRUE(addDataLine(b, line));
+      data += line + ",";
+    }
+    const int32_t rows = static_cast<int32_t>(lines.size());
+    ASSERT_TRUE(finishMatrix(b, rows));
+    Tabla t;
+    t.colNumber = n;
+    t.rowNumber = rows;
+    t.matrix = std::make_shared<const Matrix>(std::move(b.matrix));
+    EXPECT_EQ(rowsOf(t), byFillMatrix(data, n, rows)) << "n=" << n;
+  }
+}
+
+TEST(MatrixBuilder, RefusesToGrowPastItsLimit) {
+  MatrixBuilder b = startMatrix(1, 64);
+  bool accepted = true;
+  for (int i = 0; i < 100 && accepted; ++i)
+    accepted = addDataLine(b, "0123456789");
+  EXPECT_FALSE(accepted);
+  EXPECT_TRUE(b.tooLarge);
+
+  // Padding missing cells counts too: one short line declared as many rows.
+  MatrixBuilder wide = startMatrix(100000, 1 << 16);
+  ASSERT_TRUE(addDataLine(wide, "x"));
+  EXPECT_FALSE(finishMatrix(wide, 1000));
+}
+
+}  // namespace
+}  // namespace natjoin
