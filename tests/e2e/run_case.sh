@@ -8,7 +8,7 @@
 #   expected.txt     the bytes out.txt must hold; without it out.txt must not exist
 #   stdout           the bytes standard output must hold (default: nothing)
 #   status           the exit status (default: 0)
-# Standard input is closed, and in.txt must be unchanged afterwards.
+# Standard input is closed; standard error must stay empty and in.txt unchanged.
 set -u
 bin=$1
 case_dir=$2
@@ -32,7 +32,7 @@ args=(in.txt out.txt)
 [[ -f $case_dir/args ]] && read -r -a args <"$case_dir/args"
 [[ -f $case_dir/args && ! -s $case_dir/args ]] && args=()
 
-(cd "$work" && timeout 60 "$bin" "${args[@]}" 0<&- >stdout.actual)
+(cd "$work" && timeout 60 "$bin" "${args[@]}" 0<&- >stdout.actual 2>stderr.actual)
 status=$?
 
 expected_status=0
@@ -44,6 +44,8 @@ if [[ -f $case_dir/stdout ]]; then
 else
   [[ -s $work/stdout.actual ]] && complain "standard output not empty: $(head -c 200 "$work/stdout.actual")"
 fi
+
+[[ -s $work/stderr.actual ]] && complain "standard error: $(head -c 2000 "$work/stderr.actual")"
 
 if [[ -f $case_dir/expected.txt ]]; then
   if ! cmp -s "$work/out.txt" "$case_dir/expected.txt"; then
