@@ -27,21 +27,79 @@ void writeSchema(LineWriter& out, const Tabla& t) {
   endLine(out);
 }
 
-void writeRow(LineWriter& out, std::string_view row) {
-  std::string& line = out.buffer;
-  for (bool first = true; !row.empty(); first = false) {
+// Appends the cells of a comma-terminated row, each after ", " unless it
+// is the first of the line.
+void appendCells(std::string& line, std::string_view row, bool& first) {
+  while (!row.empty()) {
     if (!first) line.append(", ");
+    first = false;
     line.append(popCell(row));
   }
+}
+
+void appendKeptCells(std::string& line, std::string_view row, const std::vector<int32_t>& kept,
+                     Cells& scratch, bool& first) {
+  splitInto(row, scratch);
+  for (int32_t c : kept) {
+    if (!first) line.append(", ");
+    first = false;
+    line.append(scratch[static_cast<std::size_t>(c)]);
+  }
+}
+
+void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs, Cells& scratch) {
+  bool first = true;
+  for (std::size_t i = 0; i < j.parts.size(); ++i) {
+    const Tabla& part = j.parts[i];
+    const std::vector<int32_t>& kept = j.keptCols[i];
+    if (kept.empty()) continue;
+    const std::string_view row = rowAt(part, refs[i]);
+    if (kept.size() == static_cast<std::size_t>(part.colNumber))
+      appendCells(out.buffer, row, first);
+    else
+      appendKeptCells(out.buffer, row, kept, scratch, first);
+  }
   endLine(out);
+}
+
+// Starts loading the rows of the result row that will be written `ahead`
+// rows later: their positions first, then, for nearer rows, their text.
+void prefetchAhead(const JoinedRows& j, std::size_t r, std::size_t rowCount) {
+  constexpr std::size_t kFar = 32, kNear = 16;
+  const std::size_t width = j.parts.size();
+  for (std::size_t i = 0; i < width; ++i) {
+    if (j.keptCols[i].empty()) continue;
+    const Matrix& m = *j.parts[i].matrix;
+    if (r + kFar < rowCount)
+      __builtin_prefetch(&m.rowEnd[static_cast<std::size_t>(j.refs[(r + kFar) * width + i])]);
+    if (r + kNear < rowCount)
+      __builtin_prefetch(rowAt(j.parts[i], j.refs[(r + kNear) * width + i]).data());
+  }
+}
+
+void writeRows(LineWriter& out, const Tabla& t) {
+  Cells cells;
+  if (t.joined) {
+    const JoinedRows& j = *t.joined;
+    const std::size_t rows = static_cast<std::size_t>(t.rowNumber);
+    for (std::size_t r = 0; r < rows; ++r) {
+      prefetchAhead(j, r, rows);
+      writeJoinedRow(out, j, &j.refs[r * j.parts.size()], cells);
+    }
+    return;
+  }
+  for (int32_t r = 0; r < t.rowNumber; ++r) {
+    bool first = true;
+    appendCells(out.buffer, rowAt(t, r), first);
+    endLine(out);
+  }
 }
 
 }  // namespace
 
 void writeResult(LineWriter& output) {
   writeSchema(output, result);
-  for (int32_t r = 0; r < result.rowNumber; ++r)
-    writeRow(output, rowAt(result, r));
+  writeRows(output, result);
   endLine(output);
 }
 

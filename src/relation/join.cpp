@@ -12,80 +12,105 @@ namespace natjoin {
 namespace {
 
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
+constexpr std::size_t kBatch = 512;            // partial rows looked up together
+constexpr std::size_t kMaxBatchedLevels = 32;  // longer joins are walked one row at a time
 
-uint64_t saturatingMul(uint64_t a, uint64_t b) {
-  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
-    return std::numeric_limits<uint64_t>::max();
-  return a * b;
-}
-
-uint64_t saturatingAdd(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
-
-// The state of the depth-first walk over the relations.
+// A partial row is the row positions chosen in the relations before some
+// level, one per relation, in order.
 struct Walk {
   const std::vector<Tabla>& relations;
   const JoinPlan& plan;
   std::vector<RowIndex> indexes;
-  std::vector<int32_t> chosenRow;     // row chosen at each level
-  std::vector<Cells> chosenCells;     // its cells
-  std::vector<uint64_t> prefixBytes;  // result bytes of the rows chosen before each level
-  Cells key, scratch;
+  std::vector<std::vector<int32_t>> frontier;  // partial rows handed to each level
+  std::vector<std::vector<RowSpan>> spans;     // their rows at that level
+  std::vector<Cells> keys;                     // their keys for that level
 };
 
-bool keepsAllColumns(const Walk& w, std::size_t level) {
-  return w.plan.relations[level].keptCols.size() ==
-         static_cast<std::size_t>(w.relations[level].colNumber);
-}
-
-// The bytes that a row adds to a result row: its kept cells, each with a comma.
-uint64_t keptBytes(const Walk& w, std::size_t level, int32_t row, const Cells& cells) {
-  if (keepsAllColumns(w, level)) return rowAt(w.relations[level], row).size();
-  uint64_t bytes = 0;
-  for (int32_t c : w.plan.relations[level].keptCols)
-    bytes += cells[static_cast<std::size_t>(c)].size() + 1;
-  return bytes;
-}
-
-void appendKept(const Walk& w, std::size_t level, int32_t row, const Cells& cells,
-                std::string& out) {
-  if (keepsAllColumns(w, level)) {
-    out.append(rowAt(w.relations[level], row));
-    return;
-  }
-  for (int32_t c : w.plan.relations[level].keptCols) {
-    out.append(cells[static_cast<std::size_t>(c)]);
-    out.push_back(',');
+// Appends the cells that the rows of `level` must match: the partial row's
+// cells of the definitions that `level` shares with earlier relations.
+void appendKey(const Walk& w, std::size_t level, const int32_t* partial, Cells& keys) {
+  for (const CellRef& s : w.plan.relations[level].keySources) {
+    const Tabla& source = w.relations[static_cast<std::size_t>(s.level)];
+    keys.push_back(cellOf(rowAt(source, partial[s.level]), s.column));
   }
 }
 
-void choose(Walk& w, std::size_t level, int32_t row) {
-  w.chosenRow[level] = row;
-  splitInto(rowAt(w.relations[level], row), w.chosenCells[level]);
-  w.prefixBytes[level + 1] = w.prefixBytes[level] + keptBytes(w, level, row, w.chosenCells[level]);
-}
-
-// The rows of `level` that agree with the rows chosen before it.
-RowSpan candidates(Walk& w, std::size_t level) {
-  w.key.clear();
-  for (const CellRef& source : w.plan.relations[level].keySources) {
-    w.key.push_back(w.chosenCells[static_cast<std::size_t>(source.level)]
-                                 [static_cast<std::size_t>(source.column)]);
+// The keys of a batch of partial rows, after loading their source rows in
+// overlapping rounds.
+void batchKeys(const Walk& w, std::size_t level, const std::vector<int32_t>& partials,
+               Cells& keys) {
+  const auto& sources = w.plan.relations[level].keySources;
+  keys.clear();
+  for (std::size_t p = 0; p < partials.size(); p += level) {
+    for (const CellRef& s : sources) {
+      const Matrix& m = *w.relations[static_cast<std::size_t>(s.level)].matrix;
+      prefetch(
+          &m.rowEnd[static_cast<std::size_t>(partials[p + static_cast<std::size_t>(s.level)])]);
+    }
   }
-  return findRows(w.indexes[level], w.key, w.scratch);
+  for (std::size_t p = 0; p < partials.size(); p += level) {
+    for (const CellRef& s : sources) {
+      const Tabla& source = w.relations[static_cast<std::size_t>(s.level)];
+      prefetch(rowAt(source, partials[p + static_cast<std::size_t>(s.level)]).data());
+    }
+  }
+  for (std::size_t p = 0; p < partials.size(); p += level)
+    appendKey(w, level, &partials[p], keys);
 }
 
-// Walks every partial row over all relations but the last, in product order,
-// and hands `onLast` the rows of the last relation that complete it. Stops
-// early when `onLast` returns false.
+// Extends `partials` (each `level` positions) by the agreeing rows of
+// relation `level`, in order, chunk by chunk, down to the last relation,
+// whose rows go to `onLast` with their partial row. False when `onLast`
+// asked to stop.
 template <typename OnLast>
-bool walk(Walk& w, OnLast onLast) {
+bool expand(Walk& w, std::size_t level, const std::vector<int32_t>& partials, OnLast& onLast) {
+  std::vector<RowSpan>& spans = w.spans[level];
+  spans.resize(partials.size() / level);
+  batchKeys(w, level, partials, w.keys[level]);
+  findRowsBatch(w.indexes[level], w.keys[level], w.plan.relations[level].keySources.size(), spans);
+  if (level + 1 == w.relations.size()) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (!onLast(&partials[i * level], spans[i])) return false;
+    }
+    return true;
+  }
+  std::vector<int32_t>& next = w.frontier[level + 1];
+  next.clear();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    for (const int32_t* row = spans[i].begin; row != spans[i].end; ++row) {
+      next.insert(next.end(), &partials[i * level], &partials[i * level] + level);
+      next.push_back(*row);
+      if (next.size() < kBatch * (level + 1)) continue;
+      if (!expand(w, level + 1, next, onLast)) return false;
+      next.clear();
+    }
+  }
+  return next.empty() || expand(w, level + 1, next, onLast);
+}
+
+template <typename OnLast>
+bool walkBatched(Walk& w, OnLast onLast) {
+  const RowSpan first = groupRows(w.indexes[0], 0);
+  std::vector<int32_t> partials;
+  for (const int32_t* row = first.begin; row != first.end;) {
+    const int32_t* end =
+        row + std::min<std::size_t>(kBatch, static_cast<std::size_t>(first.end - row));
+    partials.assign(row, end);
+    row = end;
+    if (!expand(w, 1, partials, onLast)) return false;
+  }
+  return true;
+}
+
+// The same walk one partial row at a time, with no recursion and memory
+// proportional to the number of relations, for very long join lines.
+template <typename OnLast>
+bool walkDepthFirst(Walk& w, OnLast onLast) {
   const std::size_t last = w.relations.size() - 1;
-  if (last == 0) return onLast(groupRows(w.indexes[0], 0));
+  std::vector<int32_t> chosen(last);
   std::vector<RowSpan> spans(last);
   spans[0] = groupRows(w.indexes[0], 0);
+  Cells key;
   std::size_t level = 0;
   for (;;) {
     RowSpan& span = spans[level];
@@ -94,126 +119,110 @@ bool walk(Walk& w, OnLast onLast) {
       --level;
       continue;
     }
-    choose(w, level, *span.begin++);
-    const RowSpan next = candidates(w, level + 1);
+    chosen[level] = *span.begin++;
+    key.clear();
+    appendKey(w, level + 1, chosen.data(), key);
+    const RowSpan next = findRows(w.indexes[level + 1], key);
     if (level + 1 < last)
       spans[++level] = next;
-    else if (!onLast(next))
+    else if (!onLast(chosen.data(), next))
       return false;
   }
 }
 
-struct Size {
-  uint64_t rows = 0;
-  uint64_t bytes = 0;  // text and row ends of the result matrix
-};
-
-uint64_t rowBytes(uint64_t rows) {
-  return saturatingMul(rows, sizeof(std::size_t));
+// Hands `onLast(partial, rows)` every partial row over all relations but the
+// last, in product order, with the rows of the last relation that complete
+// it. Stops early when `onLast` returns false.
+template <typename OnLast>
+bool walk(Walk& w, OnLast onLast) {
+  if (w.relations.size() == 1) return onLast(nullptr, groupRows(w.indexes[0], 0));
+  if (w.relations.size() <= kMaxBatchedLevels) return walkBatched(w, onLast);
+  return walkDepthFirst(w, onLast);
 }
 
-// A bound on the result's size from the largest group and row of each relation.
-Size boundSize(Walk& w) {
-  Size bound{1, 0};
-  uint64_t widest = 0;
-  for (std::size_t level = 0; level < w.relations.size(); ++level) {
-    const RowIndex& index = w.indexes[level];
-    uint64_t largestGroup = 0;
+uint64_t saturatingMul(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
+    return std::numeric_limits<uint64_t>::max();
+  return a * b;
+}
+
+// At most this many rows: the product of each relation's largest group.
+uint64_t boundRows(const Walk& w) {
+  uint64_t bound = 1;
+  for (const RowIndex& index : w.indexes) {
+    uint64_t largest = 0;
     for (std::size_t g = 0; g < groupCount(index); ++g)
-      largestGroup = std::max<uint64_t>(largestGroup, groupRows(index, g).size());
-    uint64_t widestRow = 0;
-    Cells cells;
-    for (int32_t row : index.rows) {
-      splitInto(rowAt(w.relations[level], row), cells);
-      widestRow = std::max(widestRow, keptBytes(w, level, row, cells));
-    }
-    bound.rows = saturatingMul(bound.rows, largestGroup);
-    widest = saturatingAdd(widest, widestRow);
+      largest = std::max<uint64_t>(largest, groupRows(index, g).size());
+    bound = saturatingMul(bound, largest);
   }
-  bound.bytes = saturatingAdd(saturatingMul(bound.rows, widest), rowBytes(bound.rows));
   return bound;
 }
 
-// The exact size of the result, counted without building it; stops as soon
-// as it exceeds `limit`.
-Size countSize(Walk& w, const Size& limit) {
-  const std::size_t last = w.relations.size() - 1;
-  const RowIndex& lastIndex = w.indexes[last];
-  std::vector<uint64_t> bytesBefore(lastIndex.rows.size() + 1, 0);  // kept bytes of rows[0, i)
-  Cells cells;
-  for (std::size_t i = 0; i < lastIndex.rows.size(); ++i) {
-    splitInto(rowAt(w.relations[last], lastIndex.rows[i]), cells);
-    bytesBefore[i + 1] = bytesBefore[i] + keptBytes(w, last, lastIndex.rows[i], cells);
-  }
-  Size size;
-  walk(w, [&](RowSpan span) {
-    const std::size_t from = static_cast<std::size_t>(span.begin - lastIndex.rows.data());
-    size.rows += span.size();
-    size.bytes +=
-        w.prefixBytes[last] * span.size() + bytesBefore[from + span.size()] - bytesBefore[from];
-    return size.rows <= limit.rows && size.bytes + rowBytes(size.rows) <= limit.bytes;
+// The exact row count, or a count above `limit` once it passes it.
+uint64_t countRows(Walk& w, uint64_t limit) {
+  uint64_t rows = 0;
+  walk(w, [&](const int32_t*, RowSpan last) {
+    rows += last.size();
+    return rows <= limit;
   });
-  size.bytes += rowBytes(size.rows);
-  return size;
+  return rows;
 }
 
-Matrix buildRows(Walk& w, const Size& expected) {
-  const std::size_t last = w.relations.size() - 1;
-  Matrix m;
-  m.text.reserve(expected.bytes - rowBytes(expected.rows));
-  m.rowEnd.reserve(expected.rows);
-  std::string prefix;
-  Cells cells;
-  walk(w, [&](RowSpan span) {
-    prefix.clear();
-    for (std::size_t level = 0; level < last; ++level)
-      appendKept(w, level, w.chosenRow[level], w.chosenCells[level], prefix);
-    for (const int32_t* row = span.begin; row != span.end; ++row) {
-      if (!keepsAllColumns(w, last)) splitInto(rowAt(w.relations[last], *row), cells);
-      m.text.append(prefix);
-      appendKept(w, last, *row, cells, m.text);
-      m.rowEnd.push_back(m.text.size());
+std::vector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
+  const std::size_t width = w.relations.size();
+  std::vector<int32_t> refs;
+  refs.reserve(static_cast<std::size_t>(expectedRows) * width);
+  walk(w, [&](const int32_t* partial, RowSpan last) {
+    for (const int32_t* row = last.begin; row != last.end; ++row) {
+      refs.insert(refs.end(), partial, partial + width - 1);
+      refs.push_back(*row);
     }
     return true;
   });
-  return m;
+  return refs;
+}
+
+Tabla resultOf(const std::vector<Tabla>& relations, const JoinPlan& plan,
+               std::vector<int32_t> refs) {
+  auto joined = std::make_shared<JoinedRows>();
+  joined->parts = relations;
+  for (const RelationPlan& p : plan.relations)
+    joined->keptCols.push_back(p.keptCols);
+  joined->refs = std::move(refs);
+  Tabla t;
+  t.name = "result";
+  t.colNumber = static_cast<int32_t>(plan.columns.size());
+  t.rowNumber = static_cast<int32_t>(joined->refs.size() / relations.size());
+  t.columns = std::make_shared<const std::vector<ColumnName>>(plan.columns);
+  t.joined = std::move(joined);
+  return t;
 }
 
 }  // namespace
 
 JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget) {
-  JoinOutcome outcome;
-  if (relations.empty()) return outcome;
+  if (relations.empty()) return {};
   const JoinPlan plan = planJoin(relations);
   const std::size_t n = relations.size();
   Walk w{relations,
          plan,
          {},
-         std::vector<int32_t>(n),
-         std::vector<Cells>(n),
-         std::vector<uint64_t>(n + 1, 0),
-         {},
-         {}};
+         std::vector<std::vector<int32_t>>(n),
+         std::vector<std::vector<RowSpan>>(n),
+         std::vector<Cells>(n)};
   for (std::size_t i = 0; i < n; ++i)
     w.indexes.push_back(buildIndex(relations[i], plan.relations[i]));
 
-  const Size limit{kMaxRows, byteBudget};
-  Size size = boundSize(w);
-  if (size.rows > limit.rows || size.bytes > limit.bytes) {
-    size = countSize(w, limit);
-    if (size.rows > limit.rows) return {JoinStatus::tooManyRows, Tabla()};
-    if (size.bytes > limit.bytes) return {JoinStatus::tooLarge, Tabla()};
-  } else {
-    size = Size{};  // the bound holds; let the storage grow as it fills
+  // A result row takes one row position per relation.
+  const uint64_t bytesPerRow = n * sizeof(int32_t);
+  const uint64_t fitting = std::min<uint64_t>(kMaxRows, byteBudget / bytesPerRow);
+  uint64_t rows = 0;  // known in advance only when counted
+  if (boundRows(w) > fitting) {
+    rows = countRows(w, kMaxRows);
+    if (rows > kMaxRows) return {JoinStatus::tooManyRows, Tabla()};
+    if (rows > fitting) return {JoinStatus::tooLarge, Tabla()};
   }
-  Matrix m = buildRows(w, size);
-  Tabla& t = outcome.relation;
-  t.name = "result";
-  t.colNumber = static_cast<int32_t>(plan.columns.size());
-  t.rowNumber = static_cast<int32_t>(m.rowEnd.size());
-  t.columns = std::make_shared<const std::vector<ColumnName>>(plan.columns);
-  t.matrix = std::make_shared<const Matrix>(std::move(m));
-  return outcome;
+  return {JoinStatus::ok, resultOf(relations, plan, collectRows(w, rows))};
 }
 
 JoinStatus execJoin(std::size_t byteBudget) {

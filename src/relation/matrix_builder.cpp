@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
-#include "text/strings.h"
-
 namespace natjoin {
 
 namespace {
 
-std::size_t bytesHeld(const Matrix& m, std::size_t extraText, std::size_t extraRows) {
-  return std::max(m.text.capacity(), m.text.size() + extraText) +
-         std::max(m.rowEnd.capacity(), m.rowEnd.size() + extraRows) * sizeof(std::size_t);
-}
-
 bool refuse(MatrixBuilder& b) {
   b.tooLarge = true;
   return false;
+}
+
+std::size_t rowBytes(std::size_t rows) {
+  return rows * sizeof(std::size_t);
 }
 
 // Makes room for `extra` more bytes of text, doubling as a string does but
@@ -24,19 +21,45 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
   std::string& text = b.matrix.text;
   if (text.capacity() - text.size() >= extra) return true;
   const std::size_t needed = text.size() + extra;
-  const std::size_t rowBytes = b.matrix.rowEnd.capacity() * sizeof(std::size_t);
-  if (needed + rowBytes > b.byteLimit) return refuse(b);
-  text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - rowBytes));
+  const std::size_t other = rowBytes(b.matrix.rowEnd.capacity());
+  if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
+  text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other));
   return true;
 }
 
-// Records a row end after each n-th comma of the text from `from` on.
-bool markRows(MatrixBuilder& b, std::size_t from) {
-  const std::string& text = b.matrix.text;
-  for (std::size_t i = text.find(',', from); i != std::string::npos; i = text.find(',', i + 1)) {
-    if (++b.commas % b.colNumber != 0) continue;
-    if (bytesHeld(b.matrix, 0, 1) > b.byteLimit) return refuse(b);
-    b.matrix.rowEnd.push_back(i + 1);
+// Makes room for one more row end, within the limit.
+bool reserveRow(MatrixBuilder& b) {
+  std::vector<std::size_t>& rowEnd = b.matrix.rowEnd;
+  if (rowEnd.size() < rowEnd.capacity()) return true;
+  const std::size_t wanted = std::max<std::size_t>(16, 2 * rowEnd.capacity());
+  if (rowBytes(wanted) + b.matrix.text.capacity() > b.byteLimit) {
+    if (rowBytes(rowEnd.size() + 1) + b.matrix.text.capacity() > b.byteLimit) return refuse(b);
+    rowEnd.reserve(rowEnd.size() + 1);
+    return true;
+  }
+  rowEnd.reserve(wanted);
+  return true;
+}
+
+// Appends `values` to the text, without blanks when `removeBlanks` (a blank
+// goes and the character after it is kept unexamined, so of two adjacent
+// blanks one stays), and ends a row after every colNumber-th comma. The
+// caller has made room for `values`.
+bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
+  std::string& text = b.matrix.text;
+  const char* in = values.data();
+  const char* const end = in + values.size();
+  while (in != end) {
+    char c = *in++;
+    if (c == ' ' && removeBlanks) {
+      if (in == end) break;
+      c = *in++;
+    }
+    text.push_back(c);
+    if (c != ',' || ++b.cellsInRow < b.colNumber) continue;
+    if (!reserveRow(b)) return false;
+    b.matrix.rowEnd.push_back(text.size());
+    b.cellsInRow = 0;
   }
   return true;
 }
@@ -51,38 +74,38 @@ MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit) {
 }
 
 bool addDataLine(MatrixBuilder& b, std::string_view line) {
-  // Without columns no value is ever a cell.
   if (b.tooLarge) return false;
+  // Without columns no value is ever a cell.
   if (b.colNumber == 0) return true;
   if (!reserveText(b, line.size() + 1)) return false;
-  const std::size_t from = b.matrix.text.size();
-  appendRemovingAll(b.matrix.text, line, " ");
-  b.matrix.text.push_back(',');
-  return markRows(b, from);
+  return appendValues(b, line, true) && appendValues(b, ",", false);
 }
 
 bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
   if (b.tooLarge) return false;
   Matrix& m = b.matrix;
   const std::size_t rows = static_cast<std::size_t>(std::max<int32_t>(rowNumber, 0));
-  if (m.rowEnd.size() >= rows) {
+  if (b.colNumber == 0) {
+    m.text.clear();
+    m.rowEnd.assign(rows, 0);
+  } else if (m.rowEnd.size() >= rows) {
     m.text.resize(rows == 0 ? 0 : m.rowEnd[rows - 1]);
     m.rowEnd.resize(rows);
   } else {
     // Characters after the last comma never form a cell; missing cells are empty.
     const std::size_t lastComma = m.text.rfind(',');
     m.text.resize(lastComma == std::string::npos ? 0 : lastComma + 1);
-    const std::size_t missing =
-        (rows - m.rowEnd.size()) * static_cast<std::size_t>(b.colNumber) -
-        static_cast<std::size_t>(b.commas % std::max<int32_t>(b.colNumber, 1));
-    if (bytesHeld(m, missing, rows - m.rowEnd.size()) > b.byteLimit) return refuse(b);
+    const std::size_t missing = (rows - m.rowEnd.size()) * static_cast<std::size_t>(b.colNumber) -
+                                static_cast<std::size_t>(b.cellsInRow);
+    if (m.text.size() + missing + rowBytes(rows) > b.byteLimit) return refuse(b);
     m.rowEnd.reserve(rows);
-    const std::size_t from = m.text.size();
-    m.text.append(missing, ',');
-    if (b.colNumber == 0)
-      m.rowEnd.resize(rows, 0);
-    else
-      markRows(b, from);
+    m.text.reserve(m.text.size() + missing);
+    const std::string commas(std::min<std::size_t>(missing, 4096), ',');
+    for (std::size_t left = missing; left > 0;) {
+      const std::size_t step = std::min(left, commas.size());
+      appendValues(b, std::string_view(commas).substr(0, step), false);
+      left -= step;
+    }
   }
   m.text.shrink_to_fit();
   m.rowEnd.shrink_to_fit();
@@ -91,10 +114,10 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
 
 Matrix cutRows(std::string_view data, int32_t colNumber, int32_t rowNumber) {
   MatrixBuilder b = startMatrix(colNumber, SIZE_MAX);
-  // Taking the whole text as one line would add a comma; take it as it is.
+  // The whole text is taken as it stands: no comma is added after it.
   if (b.colNumber > 0) {
-    appendRemovingAll(b.matrix.text, data, " ");
-    markRows(b, 0);
+    reserveText(b, data.size());
+    appendValues(b, data, true);
   }
   finishMatrix(b, rowNumber);
   return std::move(b.matrix);

@@ -5,7 +5,7 @@
 // comma): blanks removed by the scan rule of replaceAll, row r made of the
 // cells after comma n*r up to comma n*(r+1), missing cells empty, surplus
 // values dropped. So a line with too many or too few values shifts the rows
-// after it. Lines are taken one at a time and nothing is scanned twice.
+// after it. Each byte of a line is looked at once.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace natjoin {
 struct MatrixBuilder {
   int32_t colNumber = 0;
   std::size_t byteLimit = SIZE_MAX;  // most bytes the matrix may take
-  Matrix matrix;                     // rowEnd holds complete rows found so far
-  int64_t commas = 0;                // commas taken into matrix.text
+  Matrix matrix;                     // rowEnd holds the complete rows found so far
+  int32_t cellsInRow = 0;            // cells of the row not yet complete
   bool tooLarge = false;             // set once the limit was reached
 };
 

@@ -28,10 +28,14 @@ Tabla doDirekt(const Tabla& left, const Tabla& right) {
   const std::vector<ColumnName> rightColumns = columnsOf(right);
   columns.insert(columns.end(), rightColumns.begin(), rightColumns.end());
   Matrix m;
+  Cells leftCells, rightCells;
   for (int32_t a = 0; a < left.rowNumber; ++a) {
+    cellsAt(left, a, leftCells);
     for (int32_t b = 0; b < right.rowNumber; ++b) {
-      m.text.append(rowAt(left, a)).append(rowAt(right, b));
-      m.rowEnd.push_back(m.text.size());
+      cellsAt(right, b, rightCells);
+      Cells row = leftCells;
+      row.insert(row.end(), rightCells.begin(), rightCells.end());
+      appendRow(m, row);
     }
   }
   return relationOf("retVal", std::move(columns), std::move(m));
@@ -41,8 +45,9 @@ Tabla delCol(const Tabla& t, int32_t j) {
   std::vector<ColumnName> columns = columnsOf(t);
   columns.erase(columns.begin() + j);
   Matrix m;
+  Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    std::vector<std::string_view> cells = splitRow(rowAt(t, r));
+    cellsAt(t, r, cells);
     cells.erase(cells.begin() + j);
     appendRow(m, cells);
   }
@@ -51,8 +56,11 @@ Tabla delCol(const Tabla& t, int32_t j) {
 
 Tabla delRow(const Tabla& t, int32_t p) {
   Matrix m;
+  Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (r != p) appendRow(m, splitRow(rowAt(t, r)));
+    if (r == p) continue;
+    cellsAt(t, r, cells);
+    appendRow(m, cells);
   }
   return relationOf("", columnsOf(t), std::move(m));
 }

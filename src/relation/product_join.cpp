@@ -7,7 +7,9 @@ namespace natjoin {
 namespace {
 
 std::string_view cellAt(const Tabla& t, int32_t r, int32_t c) {
-  return splitRow(rowAt(t, r))[static_cast<std::size_t>(c)];
+  Cells cells;
+  cellsAt(t, r, cells);
+  return cells[static_cast<std::size_t>(c)];
 }
 
 // Removes the rows whose cells at k and j differ; a removal leaves p on the

@@ -6,17 +6,19 @@ namespace natjoin {
 
 namespace {
 
-uint64_t hashKey(const Cells& key) {
+constexpr uint64_t kGroupBits = 0xffffffffu;
+
+uint64_t hashKey(const std::string_view* key, std::size_t width) {
   uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (std::string_view cell : key) {
-    h = (h ^ std::hash<std::string_view>{}(cell)) * 0xff51afd7ed558ccdull;
+  for (std::size_t k = 0; k < width; ++k) {
+    h = (h ^ std::hash<std::string_view>{}(key[k])) * 0xff51afd7ed558ccdull;
     h ^= h >> 29;
   }
   return h;
 }
 
 std::size_t groupOfSlot(uint64_t slot) {
-  return (slot & 0xffffffffu) - 1;
+  return (slot & kGroupBits) - 1;
 }
 
 std::size_t tableSizeFor(std::size_t rows) {
@@ -26,10 +28,10 @@ std::size_t tableSizeFor(std::size_t rows) {
   return size;
 }
 
-bool keyMatches(const RowIndex& index, int32_t row, const Cells& key, Cells& scratch) {
-  splitInto(rowAt(*index.relation, row), scratch);
-  for (std::size_t k = 0; k < key.size(); ++k) {
-    if (scratch[static_cast<std::size_t>(index.keyCols[k])] != key[k]) return false;
+bool keyMatches(const RowIndex& index, int32_t row, const std::string_view* key) {
+  const std::string_view text = rowAt(*index.relation, row);
+  for (std::size_t k = 0; k < index.keyCols.size(); ++k) {
+    if (cellOf(text, index.keyCols[k]) != key[k]) return false;
   }
   return true;
 }
@@ -41,16 +43,26 @@ struct SlotSearch {
 
 // `firstRow(g)` names the row that represents group g.
 template <typename FirstRow>
-SlotSearch findSlot(const RowIndex& index, const Cells& key, FirstRow firstRow, Cells& scratch) {
-  const uint64_t h = hashKey(key);
+SlotSearch findSlot(const RowIndex& index, const std::string_view* key, uint64_t h,
+                    FirstRow firstRow) {
   const uint64_t tag = h >> 32;
   const std::size_t mask = index.slots.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     const uint64_t slot = index.slots[i];
     if (slot == 0) return {i, tag};
-    if ((slot >> 32) == tag && keyMatches(index, firstRow(groupOfSlot(slot)), key, scratch))
-      return {i, tag};
+    if ((slot >> 32) == tag && keyMatches(index, firstRow(groupOfSlot(slot)), key)) return {i, tag};
   }
+}
+
+int32_t firstRowOf(const RowIndex& index, std::size_t g) {
+  return index.rows[static_cast<std::size_t>(index.groupStart[g])];
+}
+
+RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t h) {
+  auto firstRow = [&](std::size_t g) { return firstRowOf(index, g); };
+  const uint64_t slot = index.slots[findSlot(index, key, h, firstRow).slot];
+  if (slot == 0) return {};
+  return groupRows(index, groupOfSlot(slot));
 }
 
 bool selfPairsAgree(const RelationPlan& plan, const Cells& cells) {
@@ -60,10 +72,15 @@ bool selfPairsAgree(const RelationPlan& plan, const Cells& cells) {
   return true;
 }
 
-void pickKey(const Cells& cells, const std::vector<int32_t>& keyCols, Cells& key) {
-  key.clear();
-  for (int32_t c : keyCols)
-    key.push_back(cells[static_cast<std::size_t>(c)]);
+std::vector<int32_t> usableRows(const Tabla& t, const RelationPlan& plan) {
+  std::vector<int32_t> usable;
+  usable.reserve(static_cast<std::size_t>(t.rowNumber));
+  Cells cells;
+  for (int32_t r = 0; r < t.rowNumber; ++r) {
+    if (!plan.selfPairs.empty()) splitInto(rowAt(t, r), cells);
+    if (plan.selfPairs.empty() || selfPairsAgree(plan, cells)) usable.push_back(r);
+  }
+  return usable;
 }
 
 // Places the rows group by group, each group in row order.
@@ -85,13 +102,15 @@ void placeRows(RowIndex& index, const std::vector<int32_t>& usable,
 std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
                            std::vector<int32_t>& groupOf) {
   std::vector<int32_t> firstRow;
-  Cells cells, key, scratch;
+  Cells key(index.keyCols.size());
   index.slots.assign(tableSizeFor(usable.size()), 0);
   for (int32_t row : usable) {
-    splitInto(rowAt(*index.relation, row), cells);
-    pickKey(cells, index.keyCols, key);
-    const SlotSearch found = findSlot(
-        index, key, [&](std::size_t g) { return firstRow[g]; }, scratch);
+    const std::string_view text = rowAt(*index.relation, row);
+    for (std::size_t k = 0; k < key.size(); ++k)
+      key[k] = cellOf(text, index.keyCols[k]);
+    const uint64_t h = hashKey(key.data(), key.size());
+    const SlotSearch found =
+        findSlot(index, key.data(), h, [&](std::size_t g) { return firstRow[g]; });
     uint64_t& slot = index.slots[found.slot];
     if (slot == 0) {
       firstRow.push_back(row);
@@ -104,22 +123,17 @@ std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
 
 }  // namespace
 
-void splitInto(std::string_view row, Cells& cells) {
-  cells.clear();
-  while (!row.empty())
-    cells.push_back(popCell(row));
+std::string_view cellOf(std::string_view row, int32_t c) {
+  for (; c > 0; --c)
+    popCell(row);
+  return popCell(row);
 }
 
 RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
-  std::vector<int32_t> usable;
-  Cells cells;
-  for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (!plan.selfPairs.empty()) splitInto(rowAt(t, r), cells);
-    if (plan.selfPairs.empty() || selfPairsAgree(plan, cells)) usable.push_back(r);
-  }
+  const std::vector<int32_t> usable = usableRows(t, plan);
   std::vector<int32_t> groupOf;
   groupOf.reserve(usable.size());
   std::size_t groups = 1;
@@ -140,14 +154,46 @@ RowSpan groupRows(const RowIndex& index, std::size_t g) {
   return {base + index.groupStart[g], base + index.groupStart[g + 1]};
 }
 
-RowSpan findRows(const RowIndex& index, const Cells& key, Cells& scratch) {
+RowSpan findRows(const RowIndex& index, const Cells& key) {
   if (index.keyCols.empty()) return groupRows(index, 0);
-  auto firstRow = [&](std::size_t g) {
-    return index.rows[static_cast<std::size_t>(index.groupStart[g])];
-  };
-  const uint64_t slot = index.slots[findSlot(index, key, firstRow, scratch).slot];
-  if (slot == 0) return {};
-  return groupRows(index, groupOfSlot(slot));
+  return findHashed(index, key.data(), hashKey(key.data(), key.size()));
+}
+
+void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
+                   std::vector<RowSpan>& spans) {
+  const std::size_t count = width == 0 ? spans.size() : keys.size() / width;
+  spans.resize(count);
+  if (index.keyCols.empty()) {
+    spans.assign(count, groupRows(index, 0));
+    return;
+  }
+  const std::size_t mask = index.slots.size() - 1;
+  std::vector<uint64_t> hashes(count);
+  std::vector<int32_t> guess(count, -1);  // the row the first slot points to
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = hashKey(&keys[i * width], width);
+    prefetch(&index.slots[hashes[i] & mask]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot != 0) prefetch(&index.groupStart[groupOfSlot(slot)]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot != 0)
+      prefetch(&index.rows[static_cast<std::size_t>(index.groupStart[groupOfSlot(slot)])]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot == 0) continue;
+    guess[i] = firstRowOf(index, groupOfSlot(slot));
+    prefetch(&index.relation->matrix->rowEnd[static_cast<std::size_t>(guess[i])]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (guess[i] >= 0) prefetch(rowAt(*index.relation, guess[i]).data());
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    spans[i] = findHashed(index, &keys[i * width], hashes[i]);
 }
 
 }  // namespace natjoin

@@ -5,15 +5,12 @@
 
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "relation/join_plan.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
-
-using Cells = std::vector<std::string_view>;
 
 // A run of row positions, in row order.
 struct RowSpan {
@@ -37,14 +34,25 @@ RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
 
 // The rows whose key cells equal `key`, in row order; empty when none do.
 // An index without key columns gives all its rows whatever `key` is.
-// `scratch` is working storage the caller keeps to spare allocations.
-RowSpan findRows(const RowIndex& index, const Cells& key, Cells& scratch);
+RowSpan findRows(const RowIndex& index, const Cells& key);
+
+// findRows for many keys at once: keys[i * width, (i + 1) * width) is key i
+// and spans[i] receives its rows. The memory that the lookups touch is
+// fetched in overlapping rounds first, so their cache misses overlap instead
+// of following one another.
+void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
+                   std::vector<RowSpan>& spans);
 
 // The rows of group `g`.
 RowSpan groupRows(const RowIndex& index, std::size_t g);
 std::size_t groupCount(const RowIndex& index);
 
-// Fills `cells` with the cells of `row` (reusing its storage).
-void splitInto(std::string_view row, Cells& cells);
+// Cell `c` of a comma-terminated row.
+std::string_view cellOf(std::string_view row, int32_t c);
+
+// Asks the processor to start loading the cache line at `p`.
+inline void prefetch(const void* p) {
+  __builtin_prefetch(p);
+}
 
 }  // namespace natjoin

@@ -13,21 +13,35 @@ std::string_view rowAt(const Tabla& t, int32_t r) {
   return std::string_view(m.text).substr(begin, end - begin);
 }
 
-std::string_view popCell(std::string_view& rest) {
-  const std::size_t comma = rest.find(',');
-  const std::string_view cell = rest.substr(0, comma);
-  rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-  return cell;
-}
-
-std::vector<std::string_view> splitRow(std::string_view row) {
-  std::vector<std::string_view> cells;
+void splitInto(std::string_view row, Cells& cells) {
+  cells.clear();
   while (!row.empty())
     cells.push_back(popCell(row));
+}
+
+Cells splitRow(std::string_view row) {
+  Cells cells;
+  splitInto(row, cells);
   return cells;
 }
 
-void appendRow(Matrix& m, const std::vector<std::string_view>& cells) {
+void cellsAt(const Tabla& t, int32_t r, Cells& cells) {
+  if (!t.joined) {
+    splitInto(rowAt(t, r), cells);
+    return;
+  }
+  const JoinedRows& j = *t.joined;
+  cells.clear();
+  Cells partCells;
+  for (std::size_t i = 0; i < j.parts.size(); ++i) {
+    const int32_t ref = j.refs[static_cast<std::size_t>(r) * j.parts.size() + i];
+    splitInto(rowAt(j.parts[i], ref), partCells);
+    for (int32_t c : j.keptCols[i])
+      cells.push_back(partCells[static_cast<std::size_t>(c)]);
+  }
+}
+
+void appendRow(Matrix& m, const Cells& cells) {
   for (std::string_view cell : cells) {
     m.text.append(cell);
     m.text.push_back(',');
@@ -39,7 +53,7 @@ Tabla makeTabla(std::string name, std::vector<ColumnName> columns,
                 const std::vector<std::vector<std::string>>& rows) {
   auto matrix = std::make_shared<Matrix>();
   for (const auto& row : rows)
-    appendRow(*matrix, std::vector<std::string_view>(row.begin(), row.end()));
+    appendRow(*matrix, Cells(row.begin(), row.end()));
   Tabla t;
   t.name = std::move(name);
   t.colNumber = static_cast<int32_t>(columns.size());

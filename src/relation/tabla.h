@@ -8,6 +8,7 @@
 // and an array lives as long as some record refers to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,39 +19,69 @@
 
 namespace natjoin {
 
+using Cells = std::vector<std::string_view>;
+
 struct Matrix {
   std::string text;                 // all cells, each followed by ','
   std::vector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
+struct JoinedRows;
+
 // A relation. The default state is: empty name, no columns, no rows, no
-// arrays. Invariants: `columns` holds colNumber entries and `matrix` rowNumber
-// rows of colNumber cells each (both may be null when the count is 0).
+// arrays. Invariants: `columns` holds colNumber entries, and the rows,
+// rowNumber of colNumber cells each, are either stored in `matrix` or, for a
+// join result, given by `joined` as rows of other relations (both null
+// when there are no rows and no columns).
 struct Tabla {
   std::string name;
   int32_t colNumber = 0;
   int32_t rowNumber = 0;
   std::shared_ptr<const std::vector<ColumnName>> columns;
   std::shared_ptr<const Matrix> matrix;
+  std::shared_ptr<const JoinedRows> joined;
+};
+
+// The rows of a join result, kept as references so that no cell is copied:
+// row r is made of row refs[r * parts.size() + i] of parts[i], of which it
+// shows the cells at keptCols[i], for each part in turn.
+struct JoinedRows {
+  std::vector<Tabla> parts;  // each with its rows in a matrix
+  std::vector<std::vector<int32_t>> keptCols;
+  std::vector<int32_t> refs;
 };
 
 // The column definition at position `c` (0 <= c < colNumber).
 const ColumnName& columnAt(const Tabla& t, int32_t c);
 
-// Row `r` (0 <= r < rowNumber) as its comma-terminated list of cells, a view
-// into the shared matrix.
+// Row `r` (0 <= r < rowNumber) of a relation whose rows are stored in a
+// matrix, as its comma-terminated list of cells: a view into the matrix.
 std::string_view rowAt(const Tabla& t, int32_t r);
+
+// The cells of row `r` (0 <= r < rowNumber), stored or joined, into `cells`
+// (its storage is reused).
+void cellsAt(const Tabla& t, int32_t r, Cells& cells);
 
 // Takes the cell before the first comma of `rest` and drops it and its comma
 // from `rest`. For a row from rowAt, colNumber calls yield its cells in order.
 //   rest = "1,x,";  popCell(rest) == "1" and rest == "x,"
-std::string_view popCell(std::string_view& rest);
+inline std::string_view popCell(std::string_view& rest) {
+  // A plain scan: cells are short, and a library call per cell costs more.
+  const char* begin = rest.data();
+  const char* comma = std::find(begin, begin + rest.size(), ',');
+  const std::string_view cell(begin, static_cast<std::size_t>(comma - begin));
+  rest.remove_prefix(std::min(cell.size() + 1, rest.size()));
+  return cell;
+}
 
 // All cells of a row, in order.
-std::vector<std::string_view> splitRow(std::string_view row);
+Cells splitRow(std::string_view row);
+
+// Fills `cells` with the cells of `row` (reusing its storage).
+void splitInto(std::string_view row, Cells& cells);
 
 // Appends one row of cells to a matrix under construction.
-void appendRow(Matrix& m, const std::vector<std::string_view>& cells);
+void appendRow(Matrix& m, const Cells& cells);
 
 // A relation built from plain values; for tools and tests.
 Tabla makeTabla(std::string name, std::vector<ColumnName> columns,

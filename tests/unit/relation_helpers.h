@@ -13,10 +13,10 @@ using Rows = std::vector<std::vector<std::string>>;
 
 inline Rows rowsOf(const Tabla& t) {
   Rows rows;
+  Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    rows.emplace_back();
-    for (std::string_view cell : splitRow(rowAt(t, r)))
-      rows.back().emplace_back(cell);
+    cellsAt(t, r, cells);
+    rows.emplace_back(cells.begin(), cells.end());
   }
   return rows;
 }
