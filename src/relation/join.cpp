@@ -135,7 +135,10 @@ bool walkDepthFirst(Walk& w, OnLast onLast) {
 // it. Stops early when `onLast` returns false.
 template <typename OnLast>
 bool walk(Walk& w, OnLast onLast) {
-  if (w.relations.size() == 1) return onLast(nullptr, groupRows(w.indexes[0], 0));
+  if (w.relations.size() == 1) {
+    const int32_t noPartial[1] = {0};  // a partial row of no relations
+    return onLast(noPartial, groupRows(w.indexes[0], 0));
+  }
   if (w.relations.size() <= kMaxBatchedLevels) return walkBatched(w, onLast);
   return walkDepthFirst(w, onLast);
 }
@@ -168,9 +171,9 @@ uint64_t countRows(Walk& w, uint64_t limit) {
   return rows;
 }
 
-std::vector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
+BigVector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
   const std::size_t width = w.relations.size();
-  std::vector<int32_t> refs;
+  BigVector<int32_t> refs;
   refs.reserve(static_cast<std::size_t>(expectedRows) * width);
   walk(w, [&](const int32_t* partial, RowSpan last) {
     for (const int32_t* row = last.begin; row != last.end; ++row) {
@@ -182,8 +185,7 @@ std::vector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
   return refs;
 }
 
-Tabla resultOf(const std::vector<Tabla>& relations, const JoinPlan& plan,
-               std::vector<int32_t> refs) {
+Tabla resultOf(const std::vector<Tabla>& relations, const JoinPlan& plan, BigVector<int32_t> refs) {
   auto joined = std::make_shared<JoinedRows>();
   joined->parts = relations;
   for (const RelationPlan& p : plan.relations)

@@ -22,9 +22,9 @@ struct RowSpan {
 struct RowIndex {
   const Tabla* relation = nullptr;
   std::vector<int32_t> keyCols;
-  std::vector<int32_t> rows;        // group g is rows[groupStart[g], groupStart[g + 1])
-  std::vector<int32_t> groupStart;  // one more entry than there are groups
-  std::vector<uint64_t> slots;      // hash tag << 32 | (group + 1); 0 is a free slot
+  BigVector<int32_t> rows;        // group g is rows[groupStart[g], groupStart[g + 1])
+  BigVector<int32_t> groupStart;  // one more entry than there are groups
+  BigVector<uint64_t> slots;      // hash tag << 32 | (group + 1); 0 is a free slot
 };
 
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/big_allocator.h"
 #include "relation/column_name.h"
 
 namespace natjoin {
@@ -22,8 +23,8 @@ namespace natjoin {
 using Cells = std::vector<std::string_view>;
 
 struct Matrix {
-  std::string text;                 // all cells, each followed by ','
-  std::vector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
+  BigString text;                 // all cells, each followed by ','
+  BigVector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
 struct JoinedRows;
@@ -48,7 +49,7 @@ struct Tabla {
 struct JoinedRows {
   std::vector<Tabla> parts;  // each with its rows in a matrix
   std::vector<std::vector<int32_t>> keptCols;
-  std::vector<int32_t> refs;
+  BigVector<int32_t> refs;
 };
 
 // The column definition at position `c` (0 <= c < colNumber).
