@@ -1,6 +1,6 @@
 #include "relation/row_index.h"
 
-#include <functional>
+#include <cstring>
 
 namespace natjoin {
 
@@ -8,12 +8,29 @@ namespace {
 
 constexpr uint64_t kGroupBits = 0xffffffffu;
 
-uint64_t hashKey(const std::string_view* key, std::size_t width) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (std::size_t k = 0; k < width; ++k) {
-    h = (h ^ std::hash<std::string_view>{}(key[k])) * 0xff51afd7ed558ccdull;
-    h ^= h >> 29;
+uint64_t mix(uint64_t h) {
+  h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 29);
+}
+
+// A fast hash of short texts; equal keys are still compared byte for byte.
+uint64_t hashCell(std::string_view cell) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ cell.size();
+  const char* p = cell.data();
+  std::size_t n = cell.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = mix(h ^ word);
   }
+  uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return mix(h ^ tail);
+}
+
+uint64_t hashKey(const std::string_view* key, std::size_t width) {
+  uint64_t h = 0;
+  for (std::size_t k = 0; k < width; ++k) h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
   return h;
 }
 
@@ -99,24 +116,35 @@ void placeRows(RowIndex& index, const std::vector<int32_t>& usable,
 }
 
 // Gives each usable row its group number, in order of first appearance.
+// Rows are taken in runs whose keys are hashed, and their slots loaded,
+// before any of them is placed, so that the slots' cache misses overlap.
 std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
                            std::vector<int32_t>& groupOf) {
+  constexpr std::size_t kRun = 64;
+  const std::size_t width = index.keyCols.size();
+  const std::size_t mask = tableSizeFor(usable.size()) - 1;
+  index.slots.assign(mask + 1, 0);
   std::vector<int32_t> firstRow;
-  Cells key(index.keyCols.size());
-  index.slots.assign(tableSizeFor(usable.size()), 0);
-  for (int32_t row : usable) {
-    const std::string_view text = rowAt(*index.relation, row);
-    for (std::size_t k = 0; k < key.size(); ++k)
-      key[k] = cellOf(text, index.keyCols[k]);
-    const uint64_t h = hashKey(key.data(), key.size());
-    const SlotSearch found =
-        findSlot(index, key.data(), h, [&](std::size_t g) { return firstRow[g]; });
-    uint64_t& slot = index.slots[found.slot];
-    if (slot == 0) {
-      firstRow.push_back(row);
-      slot = found.tag << 32 | firstRow.size();
+  Cells keys(kRun * width);
+  uint64_t hashes[kRun];
+  auto representative = [&](std::size_t g) { return firstRow[g]; };
+  for (std::size_t from = 0; from < usable.size(); from += kRun) {
+    const std::size_t run = std::min(kRun, usable.size() - from);
+    for (std::size_t i = 0; i < run; ++i) {
+      const std::string_view text = rowAt(*index.relation, usable[from + i]);
+      for (std::size_t k = 0; k < width; ++k) keys[i * width + k] = cellOf(text, index.keyCols[k]);
+      hashes[i] = hashKey(&keys[i * width], width);
+      prefetch(&index.slots[hashes[i] & mask]);
     }
-    groupOf.push_back(static_cast<int32_t>(groupOfSlot(slot)));
+    for (std::size_t i = 0; i < run; ++i) {
+      const SlotSearch found = findSlot(index, &keys[i * width], hashes[i], representative);
+      uint64_t& slot = index.slots[found.slot];
+      if (slot == 0) {
+        firstRow.push_back(usable[from + i]);
+        slot = found.tag << 32 | firstRow.size();
+      }
+      groupOf.push_back(static_cast<int32_t>(groupOfSlot(slot)));
+    }
   }
   return firstRow.size();
 }
