@@ -1,5 +1,8 @@
 #include "driver/line_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace natjoin {
 
 namespace {
@@ -9,24 +12,43 @@ constexpr std::size_t kFlushAt = 1 << 20;
 LineWriter openWriter(std::ostream& out) {
   LineWriter w;
   w.out = &out;
-  w.buffer.reserve(2 * kFlushAt);
+  w.capacity = 2 * kFlushAt;
+  w.data = std::make_unique<char[]>(w.capacity);
   return w;
 }
 
+char* room(LineWriter& w, std::size_t n) {
+  if (w.capacity - w.size < n) {
+    // A line longer than the buffer: grow it, keeping the line whole.
+    const std::size_t capacity = std::max(2 * w.capacity, w.size + n);
+    auto data = std::make_unique<char[]>(capacity);
+    std::memcpy(data.get(), w.data.get(), w.size);
+    w.data = std::move(data);
+    w.capacity = capacity;
+  }
+  return w.data.get() + w.size;
+}
+
+void append(LineWriter& w, std::string_view text) {
+  char* at = room(w, text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  w.size += text.size();
+}
+
 void endLine(LineWriter& w) {
-  w.buffer.push_back('\n');
-  if (w.buffer.size() >= kFlushAt) flushWriter(w);
+  *room(w, 1) = '\n';
+  ++w.size;
+  if (w.size >= kFlushAt) flushWriter(w);
 }
 
 void writeLine(LineWriter& w, std::string_view text) {
-  w.buffer.append(text);
+  append(w, text);
   endLine(w);
 }
 
 bool flushWriter(LineWriter& w) {
-  if (!w.buffer.empty())
-    w.out->write(w.buffer.data(), static_cast<std::streamsize>(w.buffer.size()));
-  w.buffer.clear();
+  if (w.size > 0) w.out->write(w.data.get(), static_cast<std::streamsize>(w.size));
+  w.size = 0;
   w.out->flush();
   if (!*w.out) w.failed = true;
   return !w.failed;

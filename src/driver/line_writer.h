@@ -3,21 +3,30 @@
 // line, and there is no system call per line.
 #pragma once
 
+#include <memory>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 namespace natjoin {
 
 struct LineWriter {
   std::ostream* out = nullptr;
-  std::string buffer;   // callers may append the text of the current line here
+  std::unique_ptr<char[]> data;  // data[0, size) is not yet handed to the stream
+  std::size_t size = 0;
+  std::size_t capacity = 0;
   bool failed = false;  // some write or flush did not succeed
 };
 
 LineWriter openWriter(std::ostream& out);
 
-// Ends the line being built in `buffer` with a line end.
+// Room for `n` more bytes of the current line; the caller writes them at the
+// returned place and then moves `size` past what it wrote.
+char* room(LineWriter& w, std::size_t n);
+
+// Appends text to the current line.
+void append(LineWriter& w, std::string_view text);
+
+// Ends the current line with a line end.
 void endLine(LineWriter& w);
 
 // Writes `text` and a line end.

@@ -16,35 +16,48 @@ std::string printedType(std::string_view type) {
 namespace {
 
 void writeSchema(LineWriter& out, const Tabla& t) {
-  std::string& line = out.buffer;
-  line.append(t.name).append("( ");
+  append(out, t.name);
+  append(out, "( ");
   for (int32_t c = 0; c < t.colNumber; ++c) {
-    if (c > 0) line.append(", ");
+    if (c > 0) append(out, ", ");
     const ColumnName& column = columnAt(t, c);
-    line.append(column.name).append(" ").append(printedType(column.type));
+    append(out, column.name);
+    append(out, " ");
+    append(out, printedType(column.type));
   }
-  line.append(")");
+  append(out, ")");
   endLine(out);
 }
 
-// Appends the cells of a comma-terminated row, each after ", " unless it
-// is the first of the line.
-void appendCells(std::string& line, std::string_view row, bool& first) {
-  while (!row.empty()) {
-    if (!first) line.append(", ");
-    first = false;
-    line.append(popCell(row));
-  }
+void appendCell(LineWriter& out, std::string_view cell, bool& first) {
+  if (!first) append(out, ", ");
+  first = false;
+  append(out, cell);
 }
 
-void appendKeptCells(std::string& line, std::string_view row, const std::vector<int32_t>& kept,
+// Appends the cells of a comma-terminated row, each after ", " unless it
+// is the first of the line: the row's commas become ", ", its last one goes.
+void appendCells(LineWriter& line, std::string_view row, bool& first) {
+  if (row.empty()) return;
+  char* out = room(line, 2 * row.size());  // room for every byte to be a comma
+  char* const start = out;
+  if (!first) {
+    *out++ = ',';
+    *out++ = ' ';
+  }
+  first = false;
+  for (const char* in = row.data(), *last = in + row.size() - 1; in != last; ++in) {
+    *out++ = *in;
+    if (*in == ',') *out++ = ' ';
+  }
+  line.size += static_cast<std::size_t>(out - start);
+}
+
+void appendKeptCells(LineWriter& line, std::string_view row, const std::vector<int32_t>& kept,
                      Cells& scratch, bool& first) {
   splitInto(row, scratch);
-  for (int32_t c : kept) {
-    if (!first) line.append(", ");
-    first = false;
-    line.append(scratch[static_cast<std::size_t>(c)]);
-  }
+  for (int32_t c : kept)
+    appendCell(line, scratch[static_cast<std::size_t>(c)], first);
 }
 
 void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs, Cells& scratch) {
@@ -55,9 +68,9 @@ void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs, C
     if (kept.empty()) continue;
     const std::string_view row = rowAt(part, refs[i]);
     if (kept.size() == static_cast<std::size_t>(part.colNumber))
-      appendCells(out.buffer, row, first);
+      appendCells(out, row, first);
     else
-      appendKeptCells(out.buffer, row, kept, scratch, first);
+      appendKeptCells(out, row, kept, scratch, first);
   }
   endLine(out);
 }
@@ -90,7 +103,7 @@ void writeRows(LineWriter& out, const Tabla& t) {
   }
   for (int32_t r = 0; r < t.rowNumber; ++r) {
     bool first = true;
-    appendCells(out.buffer, rowAt(t, r), first);
+    appendCells(out, rowAt(t, r), first);
     endLine(out);
   }
 }

@@ -171,13 +171,16 @@ uint64_t countRows(Walk& w, uint64_t limit) {
   return rows;
 }
 
+// The result rows; `expectedRows` is how many there are, or at least may be.
 BigVector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
   const std::size_t width = w.relations.size();
   BigVector<int32_t> refs;
+  // Pages of the reservation that the rows do not reach are never touched.
   refs.reserve(static_cast<std::size_t>(expectedRows) * width);
   walk(w, [&](const int32_t* partial, RowSpan last) {
     for (const int32_t* row = last.begin; row != last.end; ++row) {
-      refs.insert(refs.end(), partial, partial + width - 1);
+      for (std::size_t i = 0; i + 1 < width; ++i)
+        refs.push_back(partial[i]);
       refs.push_back(*row);
     }
     return true;
@@ -218,15 +221,14 @@ JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudge
   // A result row takes one row position per relation.
   const uint64_t bytesPerRow = n * sizeof(int32_t);
   const uint64_t fitting = std::min<uint64_t>(kMaxRows, byteBudget / bytesPerRow);
-  uint64_t rows = 0;  // known in advance only when counted
-  if (boundRows(w) > fitting) {
+  uint64_t rows = boundRows(w);
+  if (rows > fitting) {
     rows = countRows(w, kMaxRows);
     if (rows > kMaxRows) return {JoinStatus::tooManyRows, Tabla()};
     if (rows > fitting) return {JoinStatus::tooLarge, Tabla()};
   }
   return {JoinStatus::ok, resultOf(relations, plan, collectRows(w, rows))};
 }
-
 JoinStatus execJoin(std::size_t byteBudget) {
   if (relNumber <= 0) return JoinStatus::ok;
   JoinOutcome outcome = indexJoin(tablak, byteBudget);

@@ -24,13 +24,15 @@ uint64_t hashCell(std::string_view cell) {
     h = mix(h ^ word);
   }
   uint64_t tail = 0;
-  for (std::size_t i = 0; i < n; ++i) tail |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  for (std::size_t i = 0; i < n; ++i)
+    tail |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   return mix(h ^ tail);
 }
 
 uint64_t hashKey(const std::string_view* key, std::size_t width) {
   uint64_t h = 0;
-  for (std::size_t k = 0; k < width; ++k) h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
+  for (std::size_t k = 0; k < width; ++k)
+    h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
   return h;
 }
 
@@ -132,7 +134,8 @@ std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
     const std::size_t run = std::min(kRun, usable.size() - from);
     for (std::size_t i = 0; i < run; ++i) {
       const std::string_view text = rowAt(*index.relation, usable[from + i]);
-      for (std::size_t k = 0; k < width; ++k) keys[i * width + k] = cellOf(text, index.keyCols[k]);
+      for (std::size_t k = 0; k < width; ++k)
+        keys[i * width + k] = cellOf(text, index.keyCols[k]);
       hashes[i] = hashKey(&keys[i * width], width);
       prefetch(&index.slots[hashes[i] & mask]);
     }

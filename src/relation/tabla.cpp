@@ -6,13 +6,6 @@ const ColumnName& columnAt(const Tabla& t, int32_t c) {
   return (*t.columns)[static_cast<std::size_t>(c)];
 }
 
-std::string_view rowAt(const Tabla& t, int32_t r) {
-  const Matrix& m = *t.matrix;
-  const std::size_t end = m.rowEnd[static_cast<std::size_t>(r)];
-  const std::size_t begin = r == 0 ? 0 : m.rowEnd[static_cast<std::size_t>(r) - 1];
-  return std::string_view(m.text).substr(begin, end - begin);
-}
-
 void splitInto(std::string_view row, Cells& cells) {
   cells.clear();
   while (!row.empty())

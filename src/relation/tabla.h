@@ -57,7 +57,12 @@ const ColumnName& columnAt(const Tabla& t, int32_t c);
 
 // Row `r` (0 <= r < rowNumber) of a relation whose rows are stored in a
 // matrix, as its comma-terminated list of cells: a view into the matrix.
-std::string_view rowAt(const Tabla& t, int32_t r);
+inline std::string_view rowAt(const Tabla& t, int32_t r) {
+  const Matrix& m = *t.matrix;
+  const std::size_t end = m.rowEnd[static_cast<std::size_t>(r)];
+  const std::size_t begin = r == 0 ? 0 : m.rowEnd[static_cast<std::size_t>(r) - 1];
+  return std::string_view(m.text.data() + begin, end - begin);
+}
 
 // The cells of row `r` (0 <= r < rowNumber), stored or joined, into `cells`
 // (its storage is reused).
