@@ -53,14 +53,19 @@ void appendCells(LineWriter& line, std::string_view row, bool& first) {
   line.size += static_cast<std::size_t>(out - start);
 }
 
+// Appends the cells of `row` at the positions `kept`, which increase.
 void appendKeptCells(LineWriter& line, std::string_view row, const std::vector<int32_t>& kept,
-                     Cells& scratch, bool& first) {
-  splitInto(row, scratch);
-  for (int32_t c : kept)
-    appendCell(line, scratch[static_cast<std::size_t>(c)], first);
+                     bool& first) {
+  int32_t c = 0;
+  for (int32_t want : kept) {
+    for (; c < want; ++c)
+      popCell(row);
+    appendCell(line, popCell(row), first);
+    ++c;
+  }
 }
 
-void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs, Cells& scratch) {
+void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs) {
   bool first = true;
   for (std::size_t i = 0; i < j.parts.size(); ++i) {
     const Tabla& part = j.parts[i];
@@ -70,7 +75,7 @@ void writeJoinedRow(LineWriter& out, const JoinedRows& j, const int32_t* refs, C
     if (kept.size() == static_cast<std::size_t>(part.colNumber))
       appendCells(out, row, first);
     else
-      appendKeptCells(out, row, kept, scratch, first);
+      appendKeptCells(out, row, kept, first);
   }
   endLine(out);
 }
@@ -91,13 +96,12 @@ void prefetchAhead(const JoinedRows& j, std::size_t r, std::size_t rowCount) {
 }
 
 void writeRows(LineWriter& out, const Tabla& t) {
-  Cells cells;
   if (t.joined) {
     const JoinedRows& j = *t.joined;
     const std::size_t rows = static_cast<std::size_t>(t.rowNumber);
     for (std::size_t r = 0; r < rows; ++r) {
       prefetchAhead(j, r, rows);
-      writeJoinedRow(out, j, &j.refs[r * j.parts.size()], cells);
+      writeJoinedRow(out, j, &j.refs[r * j.parts.size()]);
     }
     return;
   }
