@@ -208,6 +208,10 @@ Tabla resultOf(const std::vector<Tabla>& relations, const JoinPlan& plan, BigVec
 JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget) {
   if (relations.empty()) return {};
   const JoinPlan plan = planJoin(relations);
+  // A relation without rows leaves no combination; nothing to index.
+  const auto empty = [](const Tabla& t) { return t.rowNumber == 0; };
+  if (std::any_of(relations.begin(), relations.end(), empty))
+    return {JoinStatus::ok, resultOf(relations, plan, {})};
   const std::size_t n = relations.size();
   Walk w{relations,
          plan,

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end checks on inputs too large to keep in the repository: each is
+# generated here, run with standard input closed, and compared byte for byte.
+# Usage: generated.sh NATJOIN CHECK
+set -euo pipefail
+bin=$1
+check=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Runs natjoin in.txt out.txt and checks status, standard output and out.txt:
+# the input copy followed by the result section in section.txt.
+expect_result() {
+  local status=0
+  timeout 120 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt || status=$?
+  [[ $status == 0 ]] || fail "status $status: $(head -c 300 stdout.txt stderr.txt)"
+  [[ ! -s stdout.txt && ! -s stderr.txt ]] || fail "unexpected output: $(head -c 300 stdout.txt stderr.txt)"
+  { cat in.txt; [[ -s in.txt && $(tail -c 1 in.txt | od -An -c | tr -d ' ') != '\n' ]] && echo; cat section.txt; } >expected.txt
+  cmp -s out.txt expected.txt || fail "out.txt differs from the expected bytes"
+}
+
+# Runs natjoin (optionally under a virtual memory limit in KiB) and expects a
+# refusal: the message, status 3, within the time limit.
+expect_refusal() {
+  local message=$1 limit=${2:-unlimited} status=0
+  (ulimit -v "$limit" && exec timeout 60 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+  [[ $status == 3 ]] || fail "status $status, expected 3: $(head -c 300 stdout.txt stderr.txt)"
+  [[ $(cat stdout.txt) == "$message" ]] || fail "standard output: $(head -c 300 stdout.txt)"
+  grep -q '^result(' out.txt && fail "a result section was written" || true
+}
+
+relation() {  # name column rows: one int column, values 0..rows-1
+  echo "$1($2 int)"
+  seq 0 $(($3 - 1))
+  echo
+}
+
+case $check in
+  product_beyond_memory_is_refused)
+    { echo "join(R, S)"; relation R a 40000; relation S b 40000; } >in.txt
+    expect_refusal "Az eredmeny tul nagy!" 1000000 ;;
+  product_beyond_row_count_is_refused)
+    { echo "join(R, S, T)"; relation R a 2000; relation S b 2000; relation T c 2000; } >in.txt
+    expect_refusal "Az eredmeny tul nagy!" ;;
+  input_beyond_memory_is_refused)
+    { echo "join(R)"; echo "R(a int)"; head -c 300000000 /dev/zero | tr '\0' 'x'; echo; } >in.txt
+    expect_refusal "A bemeneti fajl tul nagy!" 400000 ;;
+  million_empty_lines)
+    { echo "join(R)"; head -c 1000000 /dev/zero | tr '\0' '\n'; } >in.txt
+    printf 'result( )\n\n' >section.txt
+    expect_result ;;
+  million_relation_names)
+    { printf 'join('; seq -s, -f 'R%g' 1 1000000 | tr -d '\n'; echo ')'; } >in.txt
+    printf 'result( )\n\n' >section.txt
+    expect_result ;;
+  hundred_megabyte_line)
+    { echo "join(R)"; echo "R(a char(9))"; head -c 100000000 /dev/zero | tr '\0' 'x'; } >in.txt
+    { printf 'result( a char(9))\n'; head -c 100000000 /dev/zero | tr '\0' 'x'; printf '\n\n'; } >section.txt
+    expect_result ;;
+  header_of_100000_columns)
+    { echo "join(R)"; printf 'R('; seq -s, -f 'c%g int' 1 100000 | tr -d '\n'; echo ')'; seq -s, 1 100000; } >in.txt
+    { printf 'result( '; seq -s, -f 'c%g int' 1 100000 | sed 's/,/, /g' | tr -d '\n'; printf ')\n';
+      seq -s, 1 100000 | sed 's/,/, /g'; echo; } >section.txt
+    expect_result ;;
+  *) fail "no check named $check" ;;
+esac
