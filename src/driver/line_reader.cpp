@@ -6,6 +6,7 @@ namespace natjoin {
 
 namespace {
 
+constexpr std::size_t kFirstChunk = 1 << 12;
 constexpr std::size_t kChunk = 1 << 20;
 
 // Moves the unread bytes to the front, grows the buffer when they fill it,
@@ -14,7 +15,8 @@ bool refill(LineReader& r) {
   std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
   r.end -= r.begin;
   r.begin = 0;
-  if (r.end == r.buffer.size()) r.buffer.resize(2 * r.buffer.size());
+  // Reads grow to kChunk bytes; a line longer than the buffer grows it further.
+  if (r.end == r.buffer.size() || r.buffer.size() < kChunk) r.buffer.resize(2 * r.buffer.size());
   r.in->read(r.buffer.data() + r.end, static_cast<std::streamsize>(r.buffer.size() - r.end));
   const std::size_t got = static_cast<std::size_t>(r.in->gcount());
   r.end += got;
@@ -34,7 +36,7 @@ std::string_view withoutCarriageReturn(const char* data, std::size_t size) {
 LineReader openLines(std::istream& in) {
   LineReader r;
   r.in = &in;
-  r.buffer.resize(kChunk);
+  r.buffer.resize(kFirstChunk);
   return r;
 }
 

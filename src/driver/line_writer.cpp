@@ -7,22 +7,22 @@ namespace natjoin {
 
 namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
-}
+constexpr std::size_t kFirstCapacity = 1 << 12;
+}  // namespace
 
 LineWriter openWriter(std::ostream& out) {
   LineWriter w;
   w.out = &out;
-  w.capacity = 2 * kFlushAt;
-  w.data = std::make_unique<char[]>(w.capacity);
   return w;
 }
 
 char* room(LineWriter& w, std::size_t n) {
   if (w.capacity - w.size < n) {
-    // A line longer than the buffer: grow it, keeping the line whole.
-    const std::size_t capacity = std::max(2 * w.capacity, w.size + n);
-    auto data = std::make_unique<char[]>(capacity);
-    std::memcpy(data.get(), w.data.get(), w.size);
+    // The buffer grows up to the flush size, and beyond it only for a line
+    // longer than that, which stays whole.
+    const std::size_t capacity = std::max({2 * w.capacity, w.size + n, kFirstCapacity});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (w.size > 0) std::memcpy(data.get(), w.data.get(), w.size);
     w.data = std::move(data);
     w.capacity = capacity;
   }

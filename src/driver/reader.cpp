@@ -1,5 +1,6 @@
 #include "driver/reader.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -29,16 +30,17 @@ bool isHeaderOf(const std::string& normalised, const std::string& name) {
   return normalised.size() > name.size() && normalised.compare(0, name.size(), name) == 0;
 }
 
-// Reads the data lines after a header into `record`; the header's normalised
-// form is `normalised`.
+// Reads the data lines after a header into `record`, within `memory` bytes,
+// which it reduces by what the block keeps; the header's normalised form is
+// `normalised`.
 ReadStatus readBlock(LineReader& lines, LineWriter& output, const std::string& name,
-                     const std::string& normalised, Tabla& record) {
+                     const std::string& normalised, Tabla& record, std::size_t& memory) {
   const std::string columnText = replaceFirst(normalised, name, "");
   if (countCommas(columnText) > kMaxCount) return ReadStatus::tooLarge;
   const int32_t colNumber = countElements(columnText);
   auto columns =
       std::make_shared<const std::vector<ColumnName>>(fillColumnNames(columnText, colNumber));
-  MatrixBuilder builder = startMatrix(colNumber, availableMemory());
+  MatrixBuilder builder = startMatrix(colNumber, memory);
   std::size_t rows = 0;
   std::string_view line;
   while (nextLine(lines, line)) {
@@ -52,15 +54,19 @@ ReadStatus readBlock(LineReader& lines, LineWriter& output, const std::string& n
   record.rowNumber = static_cast<int32_t>(rows);
   record.columns = std::move(columns);
   record.matrix = std::make_shared<const Matrix>(std::move(builder.matrix));
+  memory -= std::min(
+      memory, record.matrix->text.size() + record.matrix->rowEnd.size() * sizeof(std::size_t));
   return ReadStatus::ok;
 }
 
 // Sets relNumber and tablak from the join line; the names come back.
-ReadStatus startRelations(std::string_view joinLine, std::vector<std::string>& names) {
+ReadStatus startRelations(std::string_view joinLine, std::vector<std::string>& names,
+                          std::size_t& memory) {
   const std::string normalised = normaliseJoinLine(joinLine);
   const std::size_t count = countCommas(normalised);
-  if (count > kMaxCount || count > availableMemory() / (sizeof(Tabla) + sizeof(std::string)))
+  if (count > kMaxCount || count > memory / (sizeof(Tabla) + sizeof(std::string)))
     return ReadStatus::tooLarge;
+  memory -= count * (sizeof(Tabla) + sizeof(std::string));
   relNumber = static_cast<int32_t>(count);
   names = fillTomb(normalised, relNumber);
   tablak.assign(count, Tabla());
@@ -80,13 +86,14 @@ ReadStatus readInput(std::istream& input, LineWriter& output) {
   const bool hasJoinLine = nextLine(lines, line);
   if (hasJoinLine) writeLine(output, line);
   std::vector<std::string> names;
-  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names);
+  std::size_t memory = availableMemory();
+  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, memory);
   std::size_t expected = 0;
   while (status == ReadStatus::ok && nextLine(lines, line)) {
     writeLine(output, line);
     const std::string normalised = replaceES(line);
     if (!isHeaderOf(normalised, names[expected])) continue;
-    status = readBlock(lines, output, names[expected], normalised, tablak[expected]);
+    status = readBlock(lines, output, names[expected], normalised, tablak[expected], memory);
     // After the last relation the expected one stays the last.
     if (expected + 1 < names.size()) ++expected;
   }

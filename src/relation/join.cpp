@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
 constexpr std::size_t kBatch = 512;            // partial rows looked up together
 constexpr std::size_t kMaxBatchedLevels = 32;  // longer joins are walked one row at a time
+constexpr uint64_t kMaxReservedRows = uint64_t{1} << 22;
 
 // A partial row is the row positions chosen in the relations before some
 // level, one per relation, in order.
@@ -225,14 +226,18 @@ JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudge
   // A result row takes one row position per relation.
   const uint64_t bytesPerRow = n * sizeof(int32_t);
   const uint64_t fitting = std::min<uint64_t>(kMaxRows, byteBudget / bytesPerRow);
-  uint64_t rows = boundRows(w);
-  if (rows > fitting) {
+  const uint64_t bound = boundRows(w);
+  // A bound far above the truth would only reserve untouched memory, but
+  // it still counts against address-space limits: reserve at most this.
+  uint64_t rows = std::min<uint64_t>(bound, kMaxReservedRows);
+  if (bound > fitting) {
     rows = countRows(w, kMaxRows);
     if (rows > kMaxRows) return {JoinStatus::tooManyRows, Tabla()};
     if (rows > fitting) return {JoinStatus::tooLarge, Tabla()};
   }
   return {JoinStatus::ok, resultOf(relations, plan, collectRows(w, rows))};
 }
+
 JoinStatus execJoin(std::size_t byteBudget) {
   if (relNumber <= 0) return JoinStatus::ok;
   JoinOutcome outcome = indexJoin(tablak, byteBudget);

@@ -1,0 +1,88 @@
+// Fuzz target: the whole run (read, join, write) on arbitrary bytes, in
+// memory. Checks what must hold for every input: the output begins with the
+// input copy, a result section follows with its schema line, and the
+// indexed join equals the literal one whenever the product is small.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "driver/line_writer.h"
+#include "driver/reader.h"
+#include "driver/writer.h"
+#include "relation/globals.h"
+#include "relation/join.h"
+#include "relation/product_join.h"
+
+namespace {
+
+using namespace natjoin;
+
+// The input copy: every line, one carriage return dropped from its end,
+// followed by a line end.
+std::string inputCopy(const std::string& input) {
+  std::string copy;
+  std::size_t start = 0;
+  while (start < input.size()) {
+    std::size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    std::size_t length = end - start;
+    if (length > 0 && input[start + length - 1] == '\r') --length;
+    copy.append(input, start, length).push_back('\n');
+    start = end + 1;
+  }
+  return copy;
+}
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+uint64_t productSize() {
+  uint64_t size = 1;
+  for (const Tabla& t : tablak) {
+    size *= static_cast<uint64_t>(t.rowNumber);
+    if (size > 4096) return size;
+  }
+  return size;
+}
+
+void compareWithLiteralJoin() {
+  if (productSize() > 4096) return;
+  const Tabla literal = productJoin(tablak);
+  require(literal.colNumber == result.colNumber && literal.rowNumber == result.rowNumber);
+  Cells a, b;
+  for (int32_t c = 0; c < literal.colNumber; ++c)
+    require(columnAt(literal, c) == columnAt(result, c));
+  for (int32_t r = 0; r < literal.rowNumber; ++r) {
+    cellsAt(literal, r, a);
+    cellsAt(result, r, b);
+    require(a == b);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  relNumber = 0;
+  tablak.clear();
+  result = Tabla();
+  std::istringstream in(input);
+  std::ostringstream out;
+  LineWriter writer = openWriter(out);
+  const ReadStatus read = readInput(in, writer);
+  require(read == ReadStatus::ok);
+  if (execJoin(std::size_t{64} << 20) == JoinStatus::ok) {
+    compareWithLiteralJoin();
+    writeResult(writer);
+  }
+  require(flushWriter(writer));
+  const std::string output = out.str();
+  const std::string copy = inputCopy(input);
+  require(output.compare(0, copy.size(), copy) == 0);
+  const std::string rest = output.substr(copy.size());
+  require(rest.empty() || rest.compare(0, 8, "result( ") == 0);
+  return 0;
+}
