@@ -15,3 +15,6 @@ export LSAN_OPTIONS=exitcode=86
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNATJOIN_SANITIZE=ON
 cmake --build build-sanitize -j2
 ctest --test-dir build-sanitize --output-on-failure -j2
+
+# A short fuzzing smoke on the committed corpus (longer runs: scripts/fuzz.sh SECONDS).
+bash scripts/fuzz.sh 60

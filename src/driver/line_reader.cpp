@@ -1,5 +1,6 @@
 #include "driver/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace natjoin {
@@ -8,6 +9,16 @@ namespace {
 
 constexpr std::size_t kFirstChunk = 1 << 12;
 constexpr std::size_t kChunk = 1 << 20;
+
+// A read that fails part-way loses its byte count inside the stream, so
+// whether anything was read is told by the stream's position as well.
+void noteFailure(LineReader& r) {
+  r.failed = true;
+  r.in->clear();
+  const std::streamoff position = r.in->tellg();
+  if (position > 0) r.bytesRead = std::max<uint64_t>(r.bytesRead, static_cast<uint64_t>(position));
+  r.in->setstate(std::ios::badbit);
+}
 
 // Moves the unread bytes to the front, grows the buffer when they fill it,
 // and reads more. Returns false when nothing more could be read.
@@ -21,7 +32,7 @@ bool refill(LineReader& r) {
   const std::size_t got = static_cast<std::size_t>(r.in->gcount());
   r.end += got;
   r.bytesRead += got;
-  if (r.in->bad()) r.failed = true;
+  if (r.in->bad()) noteFailure(r);
   if (got == 0 || !*r.in) r.atEnd = true;
   return got > 0;
 }

@@ -1,0 +1,83 @@
+#include "driver/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+
+#include "relation/globals.h"
+#include "relation_helpers.h"
+
+namespace natjoin {
+namespace {
+
+// A stream buffer that gives `text` and then fails as a device error would,
+// within the same read; like a file it knows how far it has got.
+class FailingBuf : public std::streambuf {
+ public:
+  explicit FailingBuf(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("device error"); }
+  pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override {
+    return pos_type(gptr() - eback());
+  }
+
+ private:
+  std::string text_;
+};
+
+ReadStatus readFrom(std::istream& in, std::string& copy) {
+  relNumber = 0;
+  tablak.clear();
+  std::ostringstream out;
+  LineWriter w = openWriter(out);
+  const ReadStatus status = readInput(in, w);
+  flushWriter(w);
+  copy = out.str();
+  return status;
+}
+
+TEST(ReadInput, WorkedExampleFillsTheRecordsInJoinLineOrder) {
+  const std::string text =
+      "join(R, S)\nR(a char(10), b int)\nx, 1\ny, 2\n\nS(d char(5), b int)\np, 1\nq, 2\nr, 3\n\n";
+  std::istringstream in(text);
+  std::string copy;
+  ASSERT_EQ(readFrom(in, copy), ReadStatus::ok);
+  EXPECT_EQ(copy, text);
+  ASSERT_EQ(relNumber, 2);
+  EXPECT_EQ(tablak[0].name, "R");
+  EXPECT_EQ(columnsOf(tablak[0]), (std::vector<ColumnName>{{"a", "char10"}, {"b", "int"}}));
+  EXPECT_EQ(rowsOf(tablak[0]), (Rows{{"x", "1"}, {"y", "2"}}));
+  EXPECT_EQ(tablak[1].name, "S");
+  EXPECT_EQ(columnsOf(tablak[1]), (std::vector<ColumnName>{{"d", "char5"}, {"b", "int"}}));
+  EXPECT_EQ(rowsOf(tablak[1]), (Rows{{"p", "1"}, {"q", "2"}, {"r", "3"}}));
+}
+
+TEST(ReadInput, UnfilledRelationStaysInTheDefaultState) {
+  std::istringstream in("join(R, S)\nR(a int)\n1\n");
+  std::string copy;
+  ASSERT_EQ(readFrom(in, copy), ReadStatus::ok);
+  ASSERT_EQ(relNumber, 2);
+  EXPECT_EQ(tablak[1].name, "");
+  EXPECT_EQ(tablak[1].colNumber, 0);
+  EXPECT_EQ(tablak[1].rowNumber, 0);
+}
+
+TEST(ReadInput, DeviceErrorIsNotTakenForTheEndOfTheFile) {
+  FailingBuf partly("join(R)\nR(a int)\n1\n");
+  std::istream in(&partly);
+  std::string copy;
+  EXPECT_EQ(readFrom(in, copy), ReadStatus::readError);
+
+  FailingBuf atOnce("");
+  std::istream nothing(&atOnce);
+  EXPECT_EQ(readFrom(nothing, copy), ReadStatus::unreadable);
+  EXPECT_EQ(copy, "");
+}
+
+}  // namespace
+}  // namespace natjoin
