@@ -140,5 +140,30 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnRandomRelationSets) {
   }
 }
 
+// More than 32 relations are walked one partial row at a time; their
+// product stays small because most have a single row.
+TEST(IndexJoin, EqualsTheLiteralJoinOnLongJoinLines) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Tabla> relations;
+    const std::size_t count = 33 + rng() % 8;
+    std::size_t twoRowed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const ColumnName column{rng() % 3 == 0 ? "b" : "a", "int"};
+      Rows rows = {{rng() % 20 == 0 ? "2" : "1"}};
+      if (twoRowed < 8 && rng() % 4 == 0) {
+        rows.push_back({rng() % 2 == 0 ? "1" : "2"});
+        ++twoRowed;
+      }
+      relations.push_back(makeTabla("R", {column}, rows));
+    }
+    const Tabla expected = productJoin(relations);
+    const JoinOutcome fast = indexJoin(relations, SIZE_MAX);
+    ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
+    ASSERT_EQ(columnsOf(fast.relation), columnsOf(expected)) << "seed " << seed;
+    ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
+  }
+}
+
 }  // namespace
 }  // namespace natjoin
