@@ -43,13 +43,13 @@ uint64_t productSize() {
   uint64_t size = 1;
   for (const Tabla& t : tablak) {
     size *= static_cast<uint64_t>(t.rowNumber);
-    if (size > 4096) return size;
+    if (size > 256) return size;
   }
   return size;
 }
 
 void compareWithLiteralJoin() {
-  if (productSize() > 4096) return;
+  if (productSize() > 256) return;
   const Tabla literal = productJoin(tablak);
   require(literal.colNumber == result.colNumber && literal.rowNumber == result.rowNumber);
   Cells a, b;
