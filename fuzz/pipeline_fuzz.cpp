@@ -2,6 +2,7 @@
 // memory. Checks what must hold for every input: the output begins with the
 // input copy, a result section follows with its schema line, and the
 // indexed join equals the literal one whenever the product is small.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,17 +40,19 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-uint64_t productSize() {
-  uint64_t size = 1;
+// The literal join copies the whole product per removed row and column, so
+// it is the reference only for small products.
+bool smallProduct() {
+  uint64_t rows = 1, columns = 0;
   for (const Tabla& t : tablak) {
-    size *= static_cast<uint64_t>(t.rowNumber);
-    if (size > 256) return size;
+    rows = std::min<uint64_t>(rows * static_cast<uint64_t>(t.rowNumber), 1 << 20);
+    columns += static_cast<uint64_t>(t.colNumber);
   }
-  return size;
+  return rows <= 256 && columns <= 16;
 }
 
 void compareWithLiteralJoin() {
-  if (productSize() > 256) return;
+  if (!smallProduct()) return;
   const Tabla literal = productJoin(tablak);
   require(literal.colNumber == result.colNumber && literal.rowNumber == result.rowNumber);
   Cells a, b;

@@ -28,11 +28,19 @@ struct Walk {
 };
 
 // Appends the cells that the rows of `level` must match: the partial row's
-// cells of the definitions that `level` shares with earlier relations.
-void appendKey(const Walk& w, std::size_t level, const int32_t* partial, Cells& keys) {
-  for (const CellRef& s : w.plan.relations[level].keySources) {
-    const Tabla& source = w.relations[static_cast<std::size_t>(s.level)];
-    keys.push_back(cellOf(rowAt(source, partial[s.level]), s.column));
+// cells of the definitions that `level` shares with earlier relations. The
+// sources come level by level, so each source row is read once.
+void appendKey(const Walk& w, std::size_t level, const int32_t* partial, Cells& keys,
+               Cells& scratch) {
+  const std::vector<CellRef>& sources = w.plan.relations[level].keySources;
+  std::vector<int32_t> cols;
+  for (std::size_t k = 0; k < sources.size();) {
+    const int32_t from = sources[k].level;
+    cols.clear();
+    for (; k < sources.size() && sources[k].level == from; ++k)
+      cols.push_back(sources[k].column);
+    appendCellsAt(rowAt(w.relations[static_cast<std::size_t>(from)], partial[from]), cols, keys,
+                  scratch);
   }
 }
 
@@ -55,8 +63,9 @@ void batchKeys(const Walk& w, std::size_t level, const std::vector<int32_t>& par
       prefetch(rowAt(source, partials[p + static_cast<std::size_t>(s.level)]).data());
     }
   }
+  Cells scratch;
   for (std::size_t p = 0; p < partials.size(); p += level)
-    appendKey(w, level, &partials[p], keys);
+    appendKey(w, level, &partials[p], keys, scratch);
 }
 
 // Extends `partials` (each `level` positions) by the agreeing rows of
@@ -111,7 +120,7 @@ bool walkDepthFirst(Walk& w, OnLast onLast) {
   std::vector<int32_t> chosen(last);
   std::vector<RowSpan> spans(last);
   spans[0] = groupRows(w.indexes[0], 0);
-  Cells key;
+  Cells key, scratch;
   std::size_t level = 0;
   for (;;) {
     RowSpan& span = spans[level];
@@ -122,7 +131,7 @@ bool walkDepthFirst(Walk& w, OnLast onLast) {
     }
     chosen[level] = *span.begin++;
     key.clear();
-    appendKey(w, level + 1, chosen.data(), key);
+    appendKey(w, level + 1, chosen.data(), key, scratch);
     const RowSpan next = findRows(w.indexes[level + 1], key);
     if (level + 1 < last)
       spans[++level] = next;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,26 @@ using Definition = std::pair<std::string, std::string>;  // name, type
 
 // Where a definition first appears; later columns with it pair with this one.
 using FirstSeen = std::map<Definition, CellRef>;
+
+// Orders the key columns by the place of their source in the partial row, so
+// that the cells of a key come from one row after another.
+void sortKeysBySource(RelationPlan& plan) {
+  std::vector<std::size_t> order(plan.keyCols.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto place = [&](std::size_t k) {
+    return std::make_pair(plan.keySources[k].level, plan.keySources[k].column);
+  };
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+  std::vector<int32_t> keyCols;
+  std::vector<CellRef> keySources;
+  for (std::size_t k : order) {
+    keyCols.push_back(plan.keyCols[k]);
+    keySources.push_back(plan.keySources[k]);
+  }
+  plan.keyCols = std::move(keyCols);
+  plan.keySources = std::move(keySources);
+}
 
 RelationPlan planRelation(const Tabla& t, int32_t level, FirstSeen& firstSeen,
                           std::vector<ColumnName>& resultColumns) {
@@ -35,6 +56,7 @@ RelationPlan planRelation(const Tabla& t, int32_t level, FirstSeen& firstSeen,
       plan.keySources.push_back(first->second);
     }
   }
+  sortKeysBySource(plan);
   return plan;
 }
 

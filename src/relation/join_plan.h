@@ -25,7 +25,8 @@ struct RelationPlan {
   // k the first of them: a row is used only when its cells agree.
   std::vector<std::pair<int32_t, int32_t>> selfPairs;
   // One column for each definition that an earlier relation has too, and
-  // the cell of the partial row that it must equal.
+  // the cell of the partial row that it must equal, ordered by that cell's
+  // place in the partial row.
   std::vector<int32_t> keyCols;
   std::vector<CellRef> keySources;
 };

@@ -1,5 +1,6 @@
 #include "relation/row_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace natjoin {
@@ -49,10 +50,10 @@ std::size_t tableSizeFor(std::size_t rows) {
 
 bool keyMatches(const RowIndex& index, int32_t row, const std::string_view* key) {
   const std::string_view text = rowAt(*index.relation, row);
-  for (std::size_t k = 0; k < index.keyCols.size(); ++k) {
-    if (cellOf(text, index.keyCols[k]) != key[k]) return false;
-  }
-  return true;
+  if (index.keyCols.size() == 1) return cellOf(text, index.keyCols[0]) == key[0];
+  Cells cells, scratch;
+  appendCellsAt(text, index.keyCols, cells, scratch);
+  return std::equal(cells.begin(), cells.end(), key);
 }
 
 struct SlotSearch {
@@ -127,15 +128,14 @@ std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
   const std::size_t mask = tableSizeFor(usable.size()) - 1;
   index.slots.assign(mask + 1, 0);
   std::vector<int32_t> firstRow;
-  Cells keys(kRun * width);
+  Cells keys, scratch;
   uint64_t hashes[kRun];
   auto representative = [&](std::size_t g) { return firstRow[g]; };
   for (std::size_t from = 0; from < usable.size(); from += kRun) {
     const std::size_t run = std::min(kRun, usable.size() - from);
+    keys.clear();
     for (std::size_t i = 0; i < run; ++i) {
-      const std::string_view text = rowAt(*index.relation, usable[from + i]);
-      for (std::size_t k = 0; k < width; ++k)
-        keys[i * width + k] = cellOf(text, index.keyCols[k]);
+      appendCellsAt(rowAt(*index.relation, usable[from + i]), index.keyCols, keys, scratch);
       hashes[i] = hashKey(&keys[i * width], width);
       prefetch(&index.slots[hashes[i] & mask]);
     }

@@ -80,6 +80,12 @@ inline std::string_view popCell(std::string_view& rest) {
   return cell;
 }
 
+// Appends the cells of `row` at the positions `cols` to `out`: found one by
+// one when they are few, from one split of the row (into `scratch`) when
+// they are many, so that the cost stays linear in the row.
+void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells& out,
+                   Cells& scratch);
+
 // All cells of a row, in order.
 Cells splitRow(std::string_view row);
 

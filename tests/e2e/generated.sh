@@ -65,5 +65,12 @@ case $check in
     { printf 'result( '; seq -s, -f 'c%g int' 1 100000 | sed 's/,/, /g' | tr -d '\n'; printf ')\n';
       seq -s, 1 100000 | sed 's/,/, /g'; echo; } >section.txt
     expect_result ;;
+  key_of_20000_shared_columns)
+    header=$(seq -s, -f 'c%g int' 1 20000)
+    ones=$(printf '1,%.0s' $(seq 1 20000)) twos=$(printf '2,%.0s' $(seq 1 20000))
+    { echo "join(R, S)"; echo "R($header)"; echo "${ones%,}"; echo "${twos%,}"; echo;
+      echo "S($header)"; echo "${twos%,}"; echo "${ones%,}"; } >in.txt
+    { echo "result( ${header//,/, })"; echo "${ones%,}" | sed 's/,/, /g'; echo "${twos%,}" | sed 's/,/, /g'; echo; } >section.txt
+    expect_result ;;
   *) fail "no check named $check" ;;
 esac
