@@ -107,8 +107,8 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
       left -= step;
     }
   }
-  m.text.shrink_to_fit();
-  m.rowEnd.shrink_to_fit();
+  // No shrinking: it would copy the whole block once more, and the unused
+  // capacity of a large block is address space whose pages are never touched.
   return true;
 }
 
