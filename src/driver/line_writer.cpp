@@ -37,7 +37,7 @@ void append(LineWriter& w, std::string_view text) {
 
 void endLine(LineWriter& w) {
   *room(w, 1) = '\n';
-  ++w.size;
+  w.complete = ++w.size;
   if (w.size >= kFlushAt) flushWriter(w);
 }
 
@@ -47,8 +47,11 @@ void writeLine(LineWriter& w, std::string_view text) {
 }
 
 bool flushWriter(LineWriter& w) {
-  if (w.size > 0) w.out->write(w.data.get(), static_cast<std::streamsize>(w.size));
-  w.size = 0;
+  if (w.complete > 0) w.out->write(w.data.get(), static_cast<std::streamsize>(w.complete));
+  if (w.size > w.complete)
+    std::memmove(w.data.get(), w.data.get() + w.complete, w.size - w.complete);
+  w.size -= w.complete;
+  w.complete = 0;
   w.out->flush();
   if (!*w.out) w.failed = true;
   return !w.failed;

@@ -14,7 +14,8 @@ struct LineWriter {
   std::unique_ptr<char[]> data;  // data[0, size) is not yet handed to the stream
   std::size_t size = 0;
   std::size_t capacity = 0;
-  bool failed = false;  // some write or flush did not succeed
+  std::size_t complete = 0;  // data[0, complete) holds whole lines
+  bool failed = false;       // some write or flush did not succeed
 };
 
 LineWriter openWriter(std::ostream& out);
@@ -32,8 +33,9 @@ void endLine(LineWriter& w);
 // Writes `text` and a line end.
 void writeLine(LineWriter& w, std::string_view text);
 
-// Hands everything buffered to the stream and flushes it. Returns false when
-// any write since the writer was opened failed.
+// Hands the whole lines buffered to the stream and flushes it; a line not
+// yet ended stays behind, so the file never ends in part of a line. Returns
+// false when any write since the writer was opened failed.
 bool flushWriter(LineWriter& w);
 
 }  // namespace natjoin

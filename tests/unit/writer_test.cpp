@@ -36,5 +36,17 @@ TEST(WriteResult, SchemaRowsAndTheEmptyLastLine) {
   EXPECT_EQ(written(Tabla()), "( )\n\n");
 }
 
+TEST(LineWriter, FlushHandsOnlyWholeLinesToTheStream) {
+  std::ostringstream out;
+  LineWriter w = openWriter(out);
+  writeLine(w, "one");
+  append(w, "half of a line");
+  flushWriter(w);
+  EXPECT_EQ(out.str(), "one\n");
+  endLine(w);
+  flushWriter(w);
+  EXPECT_EQ(out.str(), "one\nhalf of a line\n");
+}
+
 }  // namespace
 }  // namespace natjoin
