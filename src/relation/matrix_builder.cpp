@@ -41,27 +41,38 @@ bool reserveRow(MatrixBuilder& b) {
   return true;
 }
 
+// Notes a comma that ends the text at `end`: after every colNumber-th one a
+// row is complete.
+bool noteComma(MatrixBuilder& b, std::size_t end) {
+  if (++b.cellsInRow < b.colNumber) return true;
+  if (!reserveRow(b)) return false;
+  b.matrix.rowEnd.push_back(end);
+  b.cellsInRow = 0;
+  return true;
+}
+
 // Appends `values` to the text, without blanks when `removeBlanks` (a blank
 // goes and the character after it is kept unexamined, so of two adjacent
 // blanks one stays), and ends a row after every colNumber-th comma. The
 // caller has made room for `values`.
 bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
   BigString& text = b.matrix.text;
-  const char* in = values.data();
-  const char* const end = in + values.size();
-  while (in != end) {
+  const std::size_t start = text.size();
+  text.resize(start + values.size());
+  char* const base = text.data();
+  char* out = base + start;
+  bool ok = true;
+  for (const char* in = values.data(), *end = in + values.size(); in != end && ok;) {
     char c = *in++;
     if (c == ' ' && removeBlanks) {
       if (in == end) break;
       c = *in++;
     }
-    text.push_back(c);
-    if (c != ',' || ++b.cellsInRow < b.colNumber) continue;
-    if (!reserveRow(b)) return false;
-    b.matrix.rowEnd.push_back(text.size());
-    b.cellsInRow = 0;
+    *out++ = c;
+    if (c == ',') ok = noteComma(b, static_cast<std::size_t>(out - base));
   }
-  return true;
+  text.resize(static_cast<std::size_t>(out - base));
+  return ok;
 }
 
 }  // namespace
@@ -78,7 +89,9 @@ bool addDataLine(MatrixBuilder& b, std::string_view line) {
   // Without columns no value is ever a cell.
   if (b.colNumber == 0) return true;
   if (!reserveText(b, line.size() + 1)) return false;
-  return appendValues(b, line, true) && appendValues(b, ",", false);
+  if (!appendValues(b, line, true)) return false;
+  b.matrix.text.push_back(',');
+  return noteComma(b, b.matrix.text.size());
 }
 
 bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
