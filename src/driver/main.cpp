@@ -2,11 +2,10 @@
 // natural join of the relations that INPUT holds.
 //
 // Only this file chooses messages and exit statuses.
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string_view>
-
-#include <sys/stat.h>
 
 #include "driver/console.h"
 #include "driver/line_writer.h"
@@ -35,9 +34,8 @@ int fail(std::string_view message, int status) {
 
 // True when both paths name one existing file, whatever the spelling or link.
 bool sameFile(const char* a, const char* b) {
-  struct stat sa {
-  }, sb{};
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // The message for a read that did not end well, or empty.

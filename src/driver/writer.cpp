@@ -1,6 +1,7 @@
 #include "driver/writer.h"
 
 #include "relation/globals.h"
+#include "relation/prefetch.h"
 #include "text/strings.h"
 
 namespace natjoin {
@@ -89,9 +90,8 @@ void prefetchAhead(const JoinedRows& j, std::size_t r, std::size_t rowCount) {
     if (j.keptCols[i].empty()) continue;
     const Matrix& m = *j.parts[i].matrix;
     if (r + kFar < rowCount)
-      __builtin_prefetch(&m.rowEnd[static_cast<std::size_t>(j.refs[(r + kFar) * width + i])]);
-    if (r + kNear < rowCount)
-      __builtin_prefetch(rowAt(j.parts[i], j.refs[(r + kNear) * width + i]).data());
+      prefetch(&m.rowEnd[static_cast<std::size_t>(j.refs[(r + kFar) * width + i])]);
+    if (r + kNear < rowCount) prefetch(rowAt(j.parts[i], j.refs[(r + kNear) * width + i]).data());
   }
 }
 

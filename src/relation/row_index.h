@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "relation/join_plan.h"
+#include "relation/prefetch.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
@@ -49,10 +50,5 @@ std::size_t groupCount(const RowIndex& index);
 
 // Cell `c` of a comma-terminated row.
 std::string_view cellOf(std::string_view row, int32_t c);
-
-// Asks the processor to start loading the cache line at `p`.
-inline void prefetch(const void* p) {
-  __builtin_prefetch(p);
-}
 
 }  // namespace natjoin
