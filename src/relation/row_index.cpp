@@ -154,12 +154,6 @@ std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
 
 }  // namespace
 
-std::string_view cellOf(std::string_view row, int32_t c) {
-  for (; c > 0; --c)
-    popCell(row);
-  return popCell(row);
-}
-
 RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
   RowIndex index;
   index.relation = &t;

@@ -48,7 +48,4 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
 RowSpan groupRows(const RowIndex& index, std::size_t g);
 std::size_t groupCount(const RowIndex& index);
 
-// Cell `c` of a comma-terminated row.
-std::string_view cellOf(std::string_view row, int32_t c);
-
 }  // namespace natjoin

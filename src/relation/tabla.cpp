@@ -16,23 +16,13 @@ void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells
                    Cells& scratch) {
   constexpr std::size_t kFew = 4;
   if (cols.size() <= kFew) {
-    for (int32_t c : cols) {
-      std::string_view rest = row;
-      for (int32_t skip = c; skip > 0; --skip)
-        popCell(rest);
-      out.push_back(popCell(rest));
-    }
+    for (int32_t c : cols)
+      out.push_back(cellOf(row, c));
     return;
   }
   splitInto(row, scratch);
   for (int32_t c : cols)
     out.push_back(scratch[static_cast<std::size_t>(c)]);
-}
-
-Cells splitRow(std::string_view row) {
-  Cells cells;
-  splitInto(row, cells);
-  return cells;
 }
 
 void cellsAt(const Tabla& t, int32_t r, Cells& cells) {

@@ -80,14 +80,18 @@ inline std::string_view popCell(std::string_view& rest) {
   return cell;
 }
 
+// Cell `c` of a comma-terminated row.
+inline std::string_view cellOf(std::string_view row, int32_t c) {
+  for (; c > 0; --c)
+    popCell(row);
+  return popCell(row);
+}
+
 // Appends the cells of `row` at the positions `cols` to `out`: found one by
 // one when they are few, from one split of the row (into `scratch`) when
 // they are many, so that the cost stays linear in the row.
 void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells& out,
                    Cells& scratch);
-
-// All cells of a row, in order.
-Cells splitRow(std::string_view row);
 
 // Fills `cells` with the cells of `row` (reusing its storage).
 void splitInto(std::string_view row, Cells& cells);
