@@ -5,153 +5,16 @@
 
 #include "relation/globals.h"
 #include "relation/join_plan.h"
-#include "relation/row_index.h"
+#include "relation/join_walk.h"
+#include "relation/parallel.h"
 
 namespace natjoin {
 
 namespace {
 
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
-constexpr std::size_t kBatch = 512;            // partial rows looked up together
-constexpr std::size_t kMaxBatchedLevels = 32;  // longer joins are walked one row at a time
-constexpr uint64_t kMaxReservedRows = uint64_t{1} << 22;
-
-// A partial row is the row positions chosen in the relations before some
-// level, one per relation, in order.
-struct Walk {
-  const std::vector<Tabla>& relations;
-  const JoinPlan& plan;
-  std::vector<RowIndex> indexes;
-  std::vector<std::vector<int32_t>> frontier;  // partial rows handed to each level
-  std::vector<std::vector<RowSpan>> spans;     // their rows at that level
-  std::vector<Cells> keys;                     // their keys for that level
-};
-
-// Appends the cells that the rows of `level` must match: the partial row's
-// cells of the definitions that `level` shares with earlier relations. The
-// sources come level by level, so each source row is read once.
-void appendKey(const Walk& w, std::size_t level, const int32_t* partial, Cells& keys,
-               Cells& scratch) {
-  const std::vector<CellRef>& sources = w.plan.relations[level].keySources;
-  std::vector<int32_t> cols;
-  for (std::size_t k = 0; k < sources.size();) {
-    const int32_t from = sources[k].level;
-    cols.clear();
-    for (; k < sources.size() && sources[k].level == from; ++k)
-      cols.push_back(sources[k].column);
-    appendCellsAt(rowAt(w.relations[static_cast<std::size_t>(from)], partial[from]), cols, keys,
-                  scratch);
-  }
-}
-
-// The keys of a batch of partial rows, after loading their source rows in
-// overlapping rounds.
-void batchKeys(const Walk& w, std::size_t level, const std::vector<int32_t>& partials,
-               Cells& keys) {
-  const auto& sources = w.plan.relations[level].keySources;
-  keys.clear();
-  for (std::size_t p = 0; p < partials.size(); p += level) {
-    for (const CellRef& s : sources) {
-      const Matrix& m = *w.relations[static_cast<std::size_t>(s.level)].matrix;
-      prefetch(
-          &m.rowEnd[static_cast<std::size_t>(partials[p + static_cast<std::size_t>(s.level)])]);
-    }
-  }
-  for (std::size_t p = 0; p < partials.size(); p += level) {
-    for (const CellRef& s : sources) {
-      const Tabla& source = w.relations[static_cast<std::size_t>(s.level)];
-      prefetch(rowAt(source, partials[p + static_cast<std::size_t>(s.level)]).data());
-    }
-  }
-  Cells scratch;
-  for (std::size_t p = 0; p < partials.size(); p += level)
-    appendKey(w, level, &partials[p], keys, scratch);
-}
-
-// Extends `partials` (each `level` positions) by the agreeing rows of
-// relation `level`, in order, chunk by chunk, down to the last relation,
-// whose rows go to `onLast` with their partial row. False when `onLast`
-// asked to stop.
-template <typename OnLast>
-bool expand(Walk& w, std::size_t level, const std::vector<int32_t>& partials, OnLast& onLast) {
-  std::vector<RowSpan>& spans = w.spans[level];
-  spans.resize(partials.size() / level);
-  batchKeys(w, level, partials, w.keys[level]);
-  findRowsBatch(w.indexes[level], w.keys[level], w.plan.relations[level].keySources.size(), spans);
-  if (level + 1 == w.relations.size()) {
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      if (!onLast(&partials[i * level], spans[i])) return false;
-    }
-    return true;
-  }
-  std::vector<int32_t>& next = w.frontier[level + 1];
-  next.clear();
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    for (const int32_t* row = spans[i].begin; row != spans[i].end; ++row) {
-      next.insert(next.end(), &partials[i * level], &partials[i * level] + level);
-      next.push_back(*row);
-      if (next.size() < kBatch * (level + 1)) continue;
-      if (!expand(w, level + 1, next, onLast)) return false;
-      next.clear();
-    }
-  }
-  return next.empty() || expand(w, level + 1, next, onLast);
-}
-
-template <typename OnLast>
-bool walkBatched(Walk& w, OnLast onLast) {
-  const RowSpan first = groupRows(w.indexes[0], 0);
-  std::vector<int32_t> partials;
-  for (const int32_t* row = first.begin; row != first.end;) {
-    const int32_t* end =
-        row + std::min<std::size_t>(kBatch, static_cast<std::size_t>(first.end - row));
-    partials.assign(row, end);
-    row = end;
-    if (!expand(w, 1, partials, onLast)) return false;
-  }
-  return true;
-}
-
-// The same walk one partial row at a time, with no recursion and memory
-// proportional to the number of relations, for very long join lines.
-template <typename OnLast>
-bool walkDepthFirst(Walk& w, OnLast onLast) {
-  const std::size_t last = w.relations.size() - 1;
-  std::vector<int32_t> chosen(last);
-  std::vector<RowSpan> spans(last);
-  spans[0] = groupRows(w.indexes[0], 0);
-  Cells key, scratch;
-  std::size_t level = 0;
-  for (;;) {
-    RowSpan& span = spans[level];
-    if (span.begin == span.end) {
-      if (level == 0) return true;
-      --level;
-      continue;
-    }
-    chosen[level] = *span.begin++;
-    key.clear();
-    appendKey(w, level + 1, chosen.data(), key, scratch);
-    const RowSpan next = findRows(w.indexes[level + 1], key);
-    if (level + 1 < last)
-      spans[++level] = next;
-    else if (!onLast(chosen.data(), next))
-      return false;
-  }
-}
-
-// Hands `onLast(partial, rows)` every partial row over all relations but the
-// last, in product order, with the rows of the last relation that complete
-// it. Stops early when `onLast` returns false.
-template <typename OnLast>
-bool walk(Walk& w, OnLast onLast) {
-  if (w.relations.size() == 1) {
-    const int32_t noPartial[1] = {0};  // a partial row of no relations
-    return onLast(noPartial, groupRows(w.indexes[0], 0));
-  }
-  if (w.relations.size() <= kMaxBatchedLevels) return walkBatched(w, onLast);
-  return walkDepthFirst(w, onLast);
-}
+constexpr std::size_t kMinRowsPerPiece = 1024;  // first-relation rows worth a thread of their own
+constexpr uint64_t kRowEndBytes = sizeof(std::size_t);
 
 uint64_t saturatingMul(uint64_t a, uint64_t b) {
   if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
@@ -159,92 +22,237 @@ uint64_t saturatingMul(uint64_t a, uint64_t b) {
   return a * b;
 }
 
-// At most this many rows: the product of each relation's largest group.
-uint64_t boundRows(const Walk& w) {
-  uint64_t bound = 1;
-  for (const RowIndex& index : w.indexes) {
-    uint64_t largest = 0;
-    for (std::size_t g = 0; g < groupCount(index); ++g)
-      largest = std::max<uint64_t>(largest, groupRows(index, g).size());
-    bound = saturatingMul(bound, largest);
+// The number of bytes of the first `cols` cells of `row`, commas included.
+std::size_t lengthOfCells(std::string_view row, int32_t cols) {
+  const char* p = row.data();
+  for (int32_t c = 0; c < cols; ++c)
+    p = std::find(p, row.data() + row.size(), ',') + 1;
+  return static_cast<std::size_t>(p - row.data());
+}
+
+// Calls emit(cell) for the cells of `row` at the increasing positions `kept`.
+template <typename Emit>
+void forKeptCells(std::string_view row, const std::vector<int32_t>& kept, Emit emit) {
+  int32_t c = 0;
+  for (int32_t want : kept) {
+    for (; c < want; ++c)
+      popCell(row);
+    emit(popCell(row));
+    ++c;
   }
-  return bound;
 }
 
-// The exact row count, or a count above `limit` once it passes it.
-uint64_t countRows(Walk& w, uint64_t limit) {
-  uint64_t rows = 0;
-  walk(w, [&](const int32_t*, RowSpan last) {
-    rows += last.size();
-    return rows <= limit;
+// Appends the kept cells of the row that starts at `start` in relation
+// `level`, each followed by a comma.
+void appendKept(BigString& out, const JoinInput& in, std::size_t level, RowStart start) {
+  const Tabla& t = in.relations[level];
+  const std::vector<int32_t>& kept = in.plan.relations[level].keptCols;
+  const std::string_view row = rowFrom(t, start);
+  if (kept.size() == static_cast<std::size_t>(t.colNumber)) {
+    out.append(row.data(), lengthOfCells(row, t.colNumber));
+    return;
+  }
+  forKeptCells(row, kept, [&](std::string_view cell) {
+    out.append(cell);
+    out.push_back(',');
   });
-  return rows;
 }
 
-// The result rows; `expectedRows` is how many there are, or at least may be.
-BigVector<int32_t> collectRows(Walk& w, uint64_t expectedRows) {
-  const std::size_t width = w.relations.size();
-  BigVector<int32_t> refs;
-  // Pages of the reservation that the rows do not reach are never touched.
-  refs.reserve(static_cast<std::size_t>(expectedRows) * width);
-  walk(w, [&](const int32_t* partial, RowSpan last) {
-    for (const int32_t* row = last.begin; row != last.end; ++row) {
-      for (std::size_t i = 0; i + 1 < width; ++i)
-        refs.push_back(partial[i]);
-      refs.push_back(*row);
+// The bytes that appendKept would append.
+std::size_t keptLength(const JoinInput& in, std::size_t level, RowStart start) {
+  std::size_t length = 0;
+  forKeptCells(rowFrom(in.relations[level], start), in.plan.relations[level].keptCols,
+               [&](std::string_view cell) { length += cell.size() + 1; });
+  return length;
+}
+
+// Builds result rows into a matrix: the partial row's kept cells once, then
+// for each completing row those and its own.
+struct Collector {
+  const JoinInput& in;
+  Matrix out;
+  BigString prefix;
+
+  bool operator()(const RowStart* partial, RowSpan last) {
+    if (last.size() == 0) return true;
+    const std::size_t lastLevel = in.relations.size() - 1;
+    prefix.clear();
+    for (std::size_t level = 0; level < lastLevel; ++level)
+      appendKept(prefix, in, level, partial[level]);
+    for (const RowStart* row = last.begin; row != last.end; ++row) {
+      out.text.append(prefix);
+      appendKept(out.text, in, lastLevel, *row);
+      out.rowEnd.push_back(out.text.size());
     }
     return true;
-  });
-  return refs;
+  }
+};
+
+// Counts the result's rows and the bytes of its matrix, and stops once
+// either passes its limit. Spans of several rows lie in the last index's
+// rows, whose kept bytes are summed beforehand, so that counting costs one
+// step per partial row, not per result row.
+struct Counter {
+  Counter(const JoinInput& input, uint64_t byteLimit) : in(input), limit(byteLimit) {
+    const RowIndex& last = in.indexes.back();
+    before.reserve(last.rows.size() + 1);
+    before.push_back(0);
+    for (RowStart row : last.rows)
+      before.push_back(before.back() + keptLength(in, in.relations.size() - 1, row));
+  }
+
+  bool operator()(const RowStart* partial, RowSpan last) {
+    if (last.size() == 0) return true;
+    const std::size_t lastLevel = in.relations.size() - 1;
+    uint64_t partialBytes = kRowEndBytes;
+    for (std::size_t level = 0; level < lastLevel; ++level)
+      partialBytes += keptLength(in, level, partial[level]);
+    rows += last.size();
+    bytes += last.size() * partialBytes + spanBytes(last);
+    return rows <= kMaxRows && bytes <= limit;
+  }
+
+  uint64_t spanBytes(RowSpan span) const {
+    if (span.size() == 1) return keptLength(in, in.relations.size() - 1, *span.begin);
+    const RowStart* base = in.indexes.back().rows.data();
+    return before[static_cast<std::size_t>(span.end - base)] -
+           before[static_cast<std::size_t>(span.begin - base)];
+  }
+
+  const JoinInput& in;
+  const uint64_t limit;
+  std::vector<uint64_t> before;  // kept bytes of the last index's rows before each
+  uint64_t rows = 0;
+  uint64_t bytes = 0;
+};
+
+struct Size {
+  uint64_t rows = 0;
+  uint64_t bytes = 0;  // of the result's matrix
+};
+
+// At most this many rows and bytes: each relation's largest group, and its
+// longest row, at once.
+Size boundSize(const JoinInput& in) {
+  uint64_t rows = 1, rowBytes = kRowEndBytes;
+  for (const RowIndex& index : in.indexes) {
+    rows = saturatingMul(rows, largestGroup(index));
+    rowBytes += index.longestRow;
+  }
+  return {rows, saturatingMul(rows, rowBytes)};
 }
 
-Tabla resultOf(const std::vector<Tabla>& relations, const JoinPlan& plan, BigVector<int32_t> refs) {
-  auto joined = std::make_shared<JoinedRows>();
-  joined->parts = relations;
-  for (const RelationPlan& p : plan.relations)
-    joined->keptCols.push_back(p.keptCols);
-  joined->refs = std::move(refs);
+// The exact size, or a size beyond a limit once it passes one.
+Size countSize(const JoinInput& in, uint64_t byteLimit) {
+  Counter counter(in, byteLimit);
+  Walk w(in);
+  walk(w, allRows(in.indexes[0]), counter);
+  return {counter.rows, counter.bytes};
+}
+
+uint64_t indexBytes(const RowIndex& index) {
+  return index.rows.capacity() * sizeof(RowStart) + index.groupStart.capacity() * 4 +
+         index.slots.capacity() * sizeof(uint64_t);
+}
+
+std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const JoinPlan& plan,
+                                   std::size_t threads) {
+  std::vector<RowIndex> indexes(relations.size());
+  parallelFor(relations.size(), threads,
+              [&](std::size_t i) { indexes[i] = buildIndex(relations[i], plan.relations[i]); });
+  return indexes;
+}
+
+// The result rows, the first relation's rows cut into pieces walked side by
+// side; each piece reserves its share of `expected`.
+std::vector<Matrix> collectPieces(const JoinInput& in, Size expected, std::size_t threads) {
+  const RowSpan first = allRows(in.indexes[0]);
+  const std::size_t pieces = std::clamp<std::size_t>(first.size() / kMinRowsPerPiece, 1,
+                                                     std::max<std::size_t>(threads, 1));
+  std::vector<Matrix> out(pieces);
+  parallelFor(pieces, threads, [&](std::size_t p) {
+    Collector collector{in, {}, {}};
+    collector.out.text.reserve(static_cast<std::size_t>(expected.bytes / pieces));
+    collector.out.rowEnd.reserve(static_cast<std::size_t>(expected.rows / pieces));
+    const std::size_t from = first.size() * p / pieces, to = first.size() * (p + 1) / pieces;
+    Walk w(in);
+    walk(w, {first.begin + from, first.begin + to}, collector);
+    out[p] = std::move(collector.out);
+  });
+  return out;
+}
+
+// The pieces one after another in one matrix.
+Matrix joinPieces(std::vector<Matrix> pieces) {
+  Matrix all = std::move(pieces[0]);
+  std::size_t text = all.text.size(), rows = all.rowEnd.size();
+  for (std::size_t p = 1; p < pieces.size(); ++p) {
+    text += pieces[p].text.size();
+    rows += pieces[p].rowEnd.size();
+  }
+  all.text.reserve(text);
+  all.rowEnd.reserve(rows);
+  for (std::size_t p = 1; p < pieces.size(); ++p) {
+    const std::size_t offset = all.text.size();
+    all.text.append(pieces[p].text);
+    for (std::size_t end : pieces[p].rowEnd)
+      all.rowEnd.push_back(offset + end);
+    pieces[p] = Matrix();
+  }
+  return all;
+}
+
+Tabla resultOf(const JoinPlan& plan, Matrix rows) {
   Tabla t;
   t.name = "result";
   t.colNumber = static_cast<int32_t>(plan.columns.size());
-  t.rowNumber = static_cast<int32_t>(joined->refs.size() / relations.size());
+  t.rowNumber = static_cast<int32_t>(rows.rowEnd.size());
   t.columns = std::make_shared<const std::vector<ColumnName>>(plan.columns);
-  t.joined = std::move(joined);
+  t.matrix = std::make_shared<const Matrix>(std::move(rows));
   return t;
+}
+
+// The size to plan for: the bound when it fits, else the exact count.
+JoinStatus sizeResult(const JoinInput& in, uint64_t budget, Size& size) {
+  size = boundSize(in);
+  if (size.rows <= kMaxRows && size.bytes <= budget) {
+    // A bound far above the truth only reserves untouched memory, but that
+    // still counts against address-space limits: reserve half the budget.
+    size.bytes = std::min(size.bytes, budget / 2);
+    size.rows = std::min(size.rows, size.bytes / kRowEndBytes);
+    return JoinStatus::ok;
+  }
+  size = countSize(in, budget);
+  if (size.rows > kMaxRows) return JoinStatus::tooManyRows;
+  if (size.bytes > budget) return JoinStatus::tooLarge;
+  return JoinStatus::ok;
 }
 
 }  // namespace
 
-JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget) {
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget,
+                      std::size_t threads) {
   if (relations.empty()) return {};
+  if (threads == 0) threads = workerCount();
   const JoinPlan plan = planJoin(relations);
   // A relation without rows leaves no combination; nothing to index.
   const auto empty = [](const Tabla& t) { return t.rowNumber == 0; };
-  if (std::any_of(relations.begin(), relations.end(), empty))
-    return {JoinStatus::ok, resultOf(relations, plan, {})};
-  const std::size_t n = relations.size();
-  Walk w{relations,
-         plan,
-         {},
-         std::vector<std::vector<int32_t>>(n),
-         std::vector<std::vector<RowSpan>>(n),
-         std::vector<Cells>(n)};
-  for (std::size_t i = 0; i < n; ++i)
-    w.indexes.push_back(buildIndex(relations[i], plan.relations[i]));
-
-  // A result row takes one row position per relation.
-  const uint64_t bytesPerRow = n * sizeof(int32_t);
-  const uint64_t fitting = std::min<uint64_t>(kMaxRows, byteBudget / bytesPerRow);
-  const uint64_t bound = boundRows(w);
-  // A bound far above the truth would only reserve untouched memory, but
-  // it still counts against address-space limits: reserve at most this.
-  uint64_t rows = std::min<uint64_t>(bound, kMaxReservedRows);
-  if (bound > fitting) {
-    rows = countRows(w, kMaxRows);
-    if (rows > kMaxRows) return {JoinStatus::tooManyRows, Tabla()};
-    if (rows > fitting) return {JoinStatus::tooLarge, Tabla()};
+  const auto huge = [](const Tabla& t) { return t.matrix && t.matrix->text.size() > kMaxRowStart; };
+  if (std::any_of(relations.begin(), relations.end(), huge)) return {JoinStatus::tooLarge, {}};
+  Matrix rows;
+  if (std::none_of(relations.begin(), relations.end(), empty)) {
+    JoinInput in{relations, plan, buildIndexes(relations, plan, threads)};
+    uint64_t budget = byteBudget;
+    for (const RowIndex& index : in.indexes)
+      budget -= std::min(budget, indexBytes(index));
+    Size size;
+    const JoinStatus status = sizeResult(in, budget, size);
+    if (status != JoinStatus::ok) return {status, {}};
+    std::vector<Matrix> pieces = collectPieces(in, size, threads);
+    in.indexes.clear();
+    rows = joinPieces(std::move(pieces));
   }
-  return {JoinStatus::ok, resultOf(relations, plan, collectRows(w, rows))};
+  return {JoinStatus::ok, resultOf(plan, std::move(rows))};
 }
 
 JoinStatus execJoin(std::size_t byteBudget) {

@@ -6,7 +6,8 @@
 // order (the last relation's row changes fastest); the cells of the leftmost
 // column of each set. The relations are walked in order, depth first, and
 // each relation after the first offers, through a hash index, only its rows
-// that agree with the partial row.
+// that agree with the partial row. The rows of the first relation are cut
+// into pieces that threads walk side by side.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +29,14 @@ struct JoinOutcome {
   Tabla relation;  // named "result"; default state unless status is ok
 };
 
-// Joins `relations` in their order. The result's own storage may take at most
-// `byteBudget` bytes; a larger result is refused before it is built. With no
-// relations the outcome is ok and the relation in the default state.
-JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget);
+// Joins `relations` in their order, on at most `threads` threads (0: as many
+// as the machine runs at once). The indexes and the result's own storage
+// may take at most `byteBudget` bytes; a larger result is refused before it
+// is built. With no relations the outcome is ok and the relation in the
+// default state. The result's cells are copies: it does not refer to
+// `relations`.
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget,
+                      std::size_t threads = 0);
 
 // Joins the first relNumber relations of tablak into result. With relNumber
 // 0 or less, result stays as it is. On a refusal result stays as it is too.

@@ -3,11 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "relation/prefetch.h"
+
 namespace natjoin {
 
 namespace {
 
-constexpr uint64_t kGroupBits = 0xffffffffu;
+// A slot holds, from the top bit down: 22 bits of the key's hash, a bit set
+// in every used slot, a bit telling a group of several rows, and 40 bits of
+// value: the start of the group's only row, or the number of the larger
+// group. During the build the value is a provisional group number.
+constexpr int kTagShift = 42;
+constexpr uint64_t kUsed = uint64_t{1} << 41;
+constexpr uint64_t kSeveral = uint64_t{1} << 40;
+constexpr uint64_t kValue = kSeveral - 1;
+
+uint64_t tagOf(uint64_t hash) {
+  return hash >> kTagShift;
+}
+
+uint64_t makeSlot(uint64_t hash, bool several, uint64_t value) {
+  return tagOf(hash) << kTagShift | kUsed | (several ? kSeveral : 0) | value;
+}
+
+bool tagMatches(uint64_t slot, uint64_t hash) {
+  return (slot >> kTagShift) == tagOf(hash);
+}
 
 uint64_t mix(uint64_t h) {
   h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
@@ -37,10 +58,6 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
   return h;
 }
 
-std::size_t groupOfSlot(uint64_t slot) {
-  return (slot & kGroupBits) - 1;
-}
-
 std::size_t tableSizeFor(std::size_t rows) {
   std::size_t size = 16;
   while (size < 2 * rows)
@@ -48,108 +65,138 @@ std::size_t tableSizeFor(std::size_t rows) {
   return size;
 }
 
-bool keyMatches(const RowIndex& index, int32_t row, const std::string_view* key) {
-  const std::string_view text = rowAt(*index.relation, row);
-  if (index.keyCols.size() == 1) return cellOf(text, index.keyCols[0]) == key[0];
+bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
+  const std::string_view row = rowFrom(*index.relation, start);
+  if (index.keyCols.size() == 1) return cellOf(row, index.keyCols[0]) == key[0];
   Cells cells, scratch;
-  appendCellsAt(text, index.keyCols, cells, scratch);
+  appendCellsAt(row, index.keyCols, cells, scratch);
   return std::equal(cells.begin(), cells.end(), key);
 }
 
-struct SlotSearch {
-  std::size_t slot;  // the slot of the key's group, or the free slot where it belongs
-  uint64_t tag;      // the upper half of the key's hash
-};
-
-// `firstRow(g)` names the row that represents group g.
+// The slot of the key's group, or the free slot where it belongs.
+// `firstRow(slot)` is the start of the first row of a used slot's group.
 template <typename FirstRow>
-SlotSearch findSlot(const RowIndex& index, const std::string_view* key, uint64_t h,
-                    FirstRow firstRow) {
-  const uint64_t tag = h >> 32;
+std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
+                     FirstRow firstRow) {
   const std::size_t mask = index.slots.size() - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = index.slots[i];
-    if (slot == 0) return {i, tag};
-    if ((slot >> 32) == tag && keyMatches(index, firstRow(groupOfSlot(slot)), key)) return {i, tag};
+    if (slot == 0) return i;
+    if (tagMatches(slot, hash) && keyMatches(index, firstRow(slot), key)) return i;
   }
 }
 
-int32_t firstRowOf(const RowIndex& index, std::size_t g) {
-  return index.rows[static_cast<std::size_t>(index.groupStart[g])];
+RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
+  if (!(slot & kSeveral)) return slot & kValue;
+  return index.rows[index.groupStart[slot & kValue]];
 }
 
-RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t h) {
-  auto firstRow = [&](std::size_t g) { return firstRowOf(index, g); };
-  const uint64_t slot = index.slots[findSlot(index, key, h, firstRow).slot];
+RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
   if (slot == 0) return {};
-  return groupRows(index, groupOfSlot(slot));
+  if (!(slot & kSeveral)) {
+    single = slot & kValue;
+    return {&single, &single + 1};
+  }
+  const RowStart* base = index.rows.data();
+  const std::size_t g = slot & kValue;
+  return {base + index.groupStart[g], base + index.groupStart[g + 1]};
 }
 
-bool selfPairsAgree(const RelationPlan& plan, const Cells& cells) {
+RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
+                   RowStart& single) {
+  auto firstRow = [&](uint64_t slot) { return firstRowOf(index, slot); };
+  return spanOf(index, index.slots[findSlot(index, key, hash, firstRow)], single);
+}
+
+bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells) {
+  if (plan.selfPairs.empty()) return true;
+  splitInto(row, cells);
   for (const auto& [k, j] : plan.selfPairs) {
     if (cells[static_cast<std::size_t>(k)] != cells[static_cast<std::size_t>(j)]) return false;
   }
   return true;
 }
 
-std::vector<int32_t> usableRows(const Tabla& t, const RelationPlan& plan) {
-  std::vector<int32_t> usable;
+BigVector<RowStart> usableRows(const Tabla& t, const RelationPlan& plan, RowIndex& index) {
+  BigVector<RowStart> usable;
   usable.reserve(static_cast<std::size_t>(t.rowNumber));
   Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (!plan.selfPairs.empty()) splitInto(rowAt(t, r), cells);
-    if (plan.selfPairs.empty() || selfPairsAgree(plan, cells)) usable.push_back(r);
+    const std::string_view row = rowAt(t, r);
+    if (!selfPairsAgree(plan, row, cells)) continue;
+    usable.push_back(rowStart(t, r));
+    index.longestRow = std::max(index.longestRow, row.size());
   }
+  index.usableRows = usable.size();
   return usable;
 }
 
-// Places the rows group by group, each group in row order.
-void placeRows(RowIndex& index, const std::vector<int32_t>& usable,
-               const std::vector<int32_t>& groupOf, std::size_t groups) {
-  index.groupStart.assign(groups + 1, 0);
-  for (int32_t g : groupOf)
-    ++index.groupStart[static_cast<std::size_t>(g) + 1];
-  for (std::size_t g = 0; g < groups; ++g)
-    index.groupStart[g + 1] += index.groupStart[g];
-  std::vector<int32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
-  index.rows.resize(usable.size());
-  for (std::size_t i = 0; i < usable.size(); ++i) {
-    index.rows[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOf[i])]++)] = usable[i];
-  }
-}
+// Rows grouped during the build: each usable row's provisional group, and
+// each group's first row and size, groups numbered by first appearance.
+struct Grouping {
+  std::vector<uint32_t> groupOf;
+  std::vector<RowStart> firstRow;
+  std::vector<uint32_t> size;
+};
 
-// Gives each usable row its group number, in order of first appearance.
-// Rows are taken in runs whose keys are hashed, and their slots loaded,
-// before any of them is placed, so that the slots' cache misses overlap.
-std::size_t groupRowsByKey(RowIndex& index, const std::vector<int32_t>& usable,
-                           std::vector<int32_t>& groupOf) {
+// Groups the usable rows by key. Rows are taken in runs whose keys are
+// hashed, and their slots loaded, before any of them is placed, so that the
+// slots' cache misses overlap.
+Grouping groupByKey(RowIndex& index, const BigVector<RowStart>& usable) {
   constexpr std::size_t kRun = 64;
   const std::size_t width = index.keyCols.size();
-  const std::size_t mask = tableSizeFor(usable.size()) - 1;
-  index.slots.assign(mask + 1, 0);
-  std::vector<int32_t> firstRow;
+  index.slots.assign(tableSizeFor(usable.size()), 0);
+  const std::size_t mask = index.slots.size() - 1;
+  Grouping grouping;
+  grouping.groupOf.reserve(usable.size());
+  auto firstRow = [&](uint64_t slot) { return grouping.firstRow[slot & kValue]; };
   Cells keys, scratch;
   uint64_t hashes[kRun];
-  auto representative = [&](std::size_t g) { return firstRow[g]; };
   for (std::size_t from = 0; from < usable.size(); from += kRun) {
     const std::size_t run = std::min(kRun, usable.size() - from);
     keys.clear();
     for (std::size_t i = 0; i < run; ++i) {
-      appendCellsAt(rowAt(*index.relation, usable[from + i]), index.keyCols, keys, scratch);
+      appendCellsAt(rowFrom(*index.relation, usable[from + i]), index.keyCols, keys, scratch);
       hashes[i] = hashKey(&keys[i * width], width);
       prefetch(&index.slots[hashes[i] & mask]);
     }
     for (std::size_t i = 0; i < run; ++i) {
-      const SlotSearch found = findSlot(index, &keys[i * width], hashes[i], representative);
-      uint64_t& slot = index.slots[found.slot];
+      uint64_t& slot = index.slots[findSlot(index, &keys[i * width], hashes[i], firstRow)];
       if (slot == 0) {
-        firstRow.push_back(usable[from + i]);
-        slot = found.tag << 32 | firstRow.size();
+        slot = makeSlot(hashes[i], false, grouping.firstRow.size());
+        grouping.firstRow.push_back(usable[from + i]);
+        grouping.size.push_back(0);
       }
-      groupOf.push_back(static_cast<int32_t>(groupOfSlot(slot)));
+      grouping.groupOf.push_back(static_cast<uint32_t>(slot & kValue));
+      ++grouping.size[slot & kValue];
     }
   }
-  return firstRow.size();
+  return grouping;
+}
+
+// Lays out the groups of several rows in `rows` and points every slot at
+// its group's only row or at its larger group.
+void placeGroups(RowIndex& index, const BigVector<RowStart>& usable, const Grouping& grouping) {
+  constexpr uint32_t kAlone = UINT32_MAX;
+  std::vector<uint32_t> larger(grouping.size.size(), kAlone);
+  index.groupStart.assign(1, 0);
+  for (std::size_t g = 0; g < grouping.size.size(); ++g) {
+    if (grouping.size[g] < 2) continue;
+    larger[g] = static_cast<uint32_t>(index.groupStart.size() - 1);
+    index.groupStart.push_back(index.groupStart.back() + grouping.size[g]);
+  }
+  std::vector<uint32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
+  index.rows.resize(index.groupStart.back());
+  for (std::size_t i = 0; i < usable.size(); ++i) {
+    const uint32_t l = larger[grouping.groupOf[i]];
+    if (l != kAlone) index.rows[next[l]++] = usable[i];
+  }
+  for (uint64_t& slot : index.slots) {
+    if (slot == 0) continue;
+    const std::size_t g = slot & kValue;
+    slot &= ~(kSeveral | kValue);
+    slot |= larger[g] == kAlone ? grouping.firstRow[g] : kSeveral | larger[g];
+  }
 }
 
 }  // namespace
@@ -158,67 +205,68 @@ RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
-  const std::vector<int32_t> usable = usableRows(t, plan);
-  std::vector<int32_t> groupOf;
-  groupOf.reserve(usable.size());
-  std::size_t groups = 1;
-  if (index.keyCols.empty())
-    groupOf.assign(usable.size(), 0);
-  else
-    groups = groupRowsByKey(index, usable, groupOf);
-  placeRows(index, usable, groupOf, groups);
+  BigVector<RowStart> usable = usableRows(t, plan, index);
+  if (index.keyCols.empty()) {
+    index.rows = std::move(usable);
+    return index;
+  }
+  const Grouping grouping = groupByKey(index, usable);
+  placeGroups(index, usable, grouping);
   return index;
 }
 
-std::size_t groupCount(const RowIndex& index) {
-  return index.groupStart.size() - 1;
+RowSpan allRows(const RowIndex& index) {
+  return {index.rows.data(), index.rows.data() + index.rows.size()};
 }
 
-RowSpan groupRows(const RowIndex& index, std::size_t g) {
-  const int32_t* base = index.rows.data();
-  return {base + index.groupStart[g], base + index.groupStart[g + 1]};
+std::size_t largestGroup(const RowIndex& index) {
+  if (index.keyCols.empty()) return index.rows.size();
+  std::size_t largest = index.usableRows == 0 ? 0 : 1;
+  for (std::size_t g = 0; g + 1 < index.groupStart.size(); ++g)
+    largest = std::max<std::size_t>(largest, index.groupStart[g + 1] - index.groupStart[g]);
+  return largest;
 }
 
-RowSpan findRows(const RowIndex& index, const Cells& key) {
-  if (index.keyCols.empty()) return groupRows(index, 0);
-  return findHashed(index, key.data(), hashKey(key.data(), key.size()));
+RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
+  if (index.keyCols.empty()) return allRows(index);
+  return findHashed(index, key, hashKey(key, index.keyCols.size()), single);
 }
 
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
-                   std::vector<RowSpan>& spans) {
-  const std::size_t count = width == 0 ? spans.size() : keys.size() / width;
-  spans.resize(count);
+                   std::vector<RowSpan>& spans, std::vector<RowStart>& singles) {
+  const std::size_t count = spans.size();
   if (index.keyCols.empty()) {
-    spans.assign(count, groupRows(index, 0));
+    spans.assign(count, allRows(index));
     return;
   }
+  singles.resize(count);
   const std::size_t mask = index.slots.size() - 1;
+  const char* text = index.relation->matrix->text.data();
   std::vector<uint64_t> hashes(count);
-  std::vector<int32_t> guess(count, -1);  // the row the first slot points to
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(&keys[i * width], width);
     prefetch(&index.slots[hashes[i] & mask]);
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
-    if (slot != 0) prefetch(&index.groupStart[groupOfSlot(slot)]);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
-    if (slot != 0)
-      prefetch(&index.rows[static_cast<std::size_t>(index.groupStart[groupOfSlot(slot)])]);
-  }
+  // Rounds: the slot; a single row's text or a larger group's start; its
+  // first row's start; that row's text.
   for (std::size_t i = 0; i < count; ++i) {
     const uint64_t slot = index.slots[hashes[i] & mask];
     if (slot == 0) continue;
-    guess[i] = firstRowOf(index, groupOfSlot(slot));
-    prefetch(&index.relation->matrix->rowEnd[static_cast<std::size_t>(guess[i])]);
+    if (slot & kSeveral)
+      prefetch(&index.groupStart[slot & kValue]);
+    else
+      prefetch(text + (slot & kValue));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (guess[i] >= 0) prefetch(rowAt(*index.relation, guess[i]).data());
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot & kSeveral) prefetch(&index.rows[index.groupStart[slot & kValue]]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
   for (std::size_t i = 0; i < count; ++i)
-    spans[i] = findHashed(index, &keys[i * width], hashes[i]);
+    spans[i] = findHashed(index, &keys[i * width], hashes[i], singles[i]);
 }
 
 }  // namespace natjoin

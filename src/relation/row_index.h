@@ -1,6 +1,10 @@
 // The usable rows of one relation, grouped by the cells of its key columns,
 // so that the join finds the rows that agree with a partial row in one
 // lookup and in row order.
+//
+// Rows are named by where their text starts in the relation's matrix, so a
+// lookup goes from the hash slot straight to the text that confirms it: a
+// group of one row lives in its slot, a larger group in a run of `rows`.
 #pragma once
 
 #include <cstdint>
@@ -8,44 +12,54 @@
 #include <vector>
 
 #include "relation/join_plan.h"
-#include "relation/prefetch.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
 
-// A run of row positions, in row order.
+// A run of row starts, in row order.
 struct RowSpan {
-  const int32_t* begin = nullptr;
-  const int32_t* end = nullptr;
+  const RowStart* begin = nullptr;
+  const RowStart* end = nullptr;
   std::size_t size() const { return static_cast<std::size_t>(end - begin); }
 };
 
 struct RowIndex {
   const Tabla* relation = nullptr;
   std::vector<int32_t> keyCols;
-  BigVector<int32_t> rows;        // group g is rows[groupStart[g], groupStart[g + 1])
-  BigVector<int32_t> groupStart;  // one more entry than there are groups
-  BigVector<uint64_t> slots;      // hash tag << 32 | (group + 1); 0 is a free slot
+  // The rows of groups of two or more, group after group; without key
+  // columns, all usable rows.
+  BigVector<RowStart> rows;
+  BigVector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
+  BigVector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
+  std::size_t usableRows = 0;
+  std::size_t longestRow = 0;  // bytes of the longest usable row
 };
+
+// Starts of row texts must stay below this for a relation to be indexed.
+constexpr RowStart kMaxRowStart = (RowStart{1} << 40) - 1;
 
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group.
-// `t` must outlive the index.
+// `t` must outlive the index and its text be shorter than kMaxRowStart.
 RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
 
 // The rows whose key cells equal `key`, in row order; empty when none do.
-// An index without key columns gives all its rows whatever `key` is.
-RowSpan findRows(const RowIndex& index, const Cells& key);
+// An index without key columns gives all its rows whatever `key` is. A
+// group of one row is handed out through `single`, which must outlive the
+// span.
+RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single);
 
-// findRows for many keys at once: keys[i * width, (i + 1) * width) is key i
-// and spans[i] receives its rows. The memory that the lookups touch is
-// fetched in overlapping rounds first, so their cache misses overlap instead
-// of following one another.
+// findRows for many keys at once: keys[i * width, (i + 1) * width) is key i,
+// spans[i] receives its rows and singles[i] backs them. The memory that the
+// lookups touch is fetched in overlapping rounds first, so that their cache
+// misses overlap instead of following one another.
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
-                   std::vector<RowSpan>& spans);
+                   std::vector<RowSpan>& spans, std::vector<RowStart>& singles);
 
-// The rows of group `g`.
-RowSpan groupRows(const RowIndex& index, std::size_t g);
-std::size_t groupCount(const RowIndex& index);
+// All rows of an index without key columns.
+RowSpan allRows(const RowIndex& index);
+
+// The largest number of rows that one lookup can give.
+std::size_t largestGroup(const RowIndex& index);
 
 }  // namespace natjoin

@@ -20,25 +20,16 @@ void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells
       out.push_back(cellOf(row, c));
     return;
   }
-  splitInto(row, scratch);
+  scratch.clear();
+  const int32_t last = *std::max_element(cols.begin(), cols.end());
+  for (int32_t c = 0; c <= last; ++c)
+    scratch.push_back(popCell(row));
   for (int32_t c : cols)
     out.push_back(scratch[static_cast<std::size_t>(c)]);
 }
 
 void cellsAt(const Tabla& t, int32_t r, Cells& cells) {
-  if (!t.joined) {
-    splitInto(rowAt(t, r), cells);
-    return;
-  }
-  const JoinedRows& j = *t.joined;
-  cells.clear();
-  Cells partCells;
-  for (std::size_t i = 0; i < j.parts.size(); ++i) {
-    const int32_t ref = j.refs[static_cast<std::size_t>(r) * j.parts.size() + i];
-    splitInto(rowAt(j.parts[i], ref), partCells);
-    for (int32_t c : j.keptCols[i])
-      cells.push_back(partCells[static_cast<std::size_t>(c)]);
-  }
+  splitInto(rowAt(t, r), cells);
 }
 
 void appendRow(Matrix& m, const Cells& cells) {

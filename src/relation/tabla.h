@@ -27,45 +27,42 @@ struct Matrix {
   BigVector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
-struct JoinedRows;
-
-// A relation. The default state is: empty name, no columns, no rows, no
-// arrays. Invariants: `columns` holds colNumber entries, and the rows,
-// rowNumber of colNumber cells each, are either stored in `matrix` or, for a
-// join result, given by `joined` as rows of other relations (both null
-// when there are no rows and no columns).
 struct Tabla {
   std::string name;
   int32_t colNumber = 0;
   int32_t rowNumber = 0;
   std::shared_ptr<const std::vector<ColumnName>> columns;
   std::shared_ptr<const Matrix> matrix;
-  std::shared_ptr<const JoinedRows> joined;
-};
-
-// The rows of a join result, kept as references so that no cell is copied:
-// row r is made of row refs[r * parts.size() + i] of parts[i], of which it
-// shows the cells at keptCols[i], for each part in turn.
-struct JoinedRows {
-  std::vector<Tabla> parts;  // each with its rows in a matrix
-  std::vector<std::vector<int32_t>> keptCols;
-  BigVector<int32_t> refs;
 };
 
 // The column definition at position `c` (0 <= c < colNumber).
 const ColumnName& columnAt(const Tabla& t, int32_t c);
 
-// Row `r` (0 <= r < rowNumber) of a relation whose rows are stored in a
-// matrix, as its comma-terminated list of cells: a view into the matrix.
-inline std::string_view rowAt(const Tabla& t, int32_t r) {
-  const Matrix& m = *t.matrix;
-  const std::size_t end = m.rowEnd[static_cast<std::size_t>(r)];
-  const std::size_t begin = r == 0 ? 0 : m.rowEnd[static_cast<std::size_t>(r) - 1];
-  return std::string_view(m.text.data() + begin, end - begin);
+// Where a row's text starts in its matrix.
+using RowStart = uint64_t;
+
+inline RowStart rowStart(const Tabla& t, int32_t r) {
+  return r == 0 ? 0 : t.matrix->rowEnd[static_cast<std::size_t>(r) - 1];
 }
 
-// The cells of row `r` (0 <= r < rowNumber), stored or joined, into `cells`
-// (its storage is reused).
+// Row `r` (0 <= r < rowNumber) as its comma-terminated list of cells: a
+// view into the matrix.
+inline std::string_view rowAt(const Tabla& t, int32_t r) {
+  const Matrix& m = *t.matrix;
+  const std::size_t begin = rowStart(t, r);
+  return std::string_view(m.text.data() + begin, m.rowEnd[static_cast<std::size_t>(r)] - begin);
+}
+
+// The text from the row that starts at `start` to the end of the matrix:
+// popCell, cellOf and appendCellsAt read the row's cells from it as from
+// rowAt, without the row's end being looked up.
+inline std::string_view rowFrom(const Tabla& t, RowStart start) {
+  const BigString& text = t.matrix->text;
+  return std::string_view(text.data() + start, text.size() - start);
+}
+
+// The cells of row `r` (0 <= r < rowNumber) into `cells` (its storage is
+// reused).
 void cellsAt(const Tabla& t, int32_t r, Cells& cells);
 
 // Takes the cell before the first comma of `rest` and drops it and its comma
@@ -88,8 +85,8 @@ inline std::string_view cellOf(std::string_view row, int32_t c) {
 }
 
 // Appends the cells of `row` at the positions `cols` to `out`: found one by
-// one when they are few, from one split of the row (into `scratch`) when
-// they are many, so that the cost stays linear in the row.
+// one when they are few, from one split of the row's first cells (into
+// `scratch`) when they are many, so that the cost stays linear in the row.
 void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells& out,
                    Cells& scratch);
 
