@@ -66,6 +66,18 @@ struct BigAllocator {
 #endif
 };
 
+// Hands the whole pages inside [p, p + bytes) of a mapped array back to the
+// system: their contents become zeros and stop counting as resident. For
+// arrays being emptied piece by piece; elsewhere it does nothing.
+inline void releasePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+  constexpr std::uintptr_t kPage = 4096;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#endif
+}
+
 template <typename T, typename U>
 bool operator==(const BigAllocator<T>&, const BigAllocator<U>&) {
   return true;

@@ -112,8 +112,15 @@ struct Counter {
     return rows <= kMaxRows && bytes <= limit;
   }
 
+  // The first relation has no stored rows: its spans are walked in place.
   uint64_t spanBytes(RowSpan span) const {
-    if (span.size() == 1) return keptLength(in, in.relations.size() - 1, *span.begin);
+    const std::size_t lastLevel = in.relations.size() - 1;
+    if (span.size() == 1 || lastLevel == 0) {
+      uint64_t bytes = 0;
+      for (const RowStart* row = span.begin; row != span.end; ++row)
+        bytes += keptLength(in, lastLevel, *row);
+      return bytes;
+    }
     const RowStart* base = in.indexes.back().rows.data();
     return before[static_cast<std::size_t>(span.end - base)] -
            before[static_cast<std::size_t>(span.begin - base)];
@@ -146,7 +153,7 @@ Size boundSize(const JoinInput& in) {
 Size countSize(const JoinInput& in, uint64_t byteLimit) {
   Counter counter(in, byteLimit);
   Walk w(in);
-  walk(w, allRows(in.indexes[0]), counter);
+  walk(w, 0, in.relations[0].rowNumber, counter);
   return {counter.rows, counter.bytes};
 }
 
@@ -158,28 +165,49 @@ uint64_t indexBytes(const RowIndex& index) {
 std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const JoinPlan& plan,
                                    std::size_t threads) {
   std::vector<RowIndex> indexes(relations.size());
-  parallelFor(relations.size(), threads,
-              [&](std::size_t i) { indexes[i] = buildIndex(relations[i], plan.relations[i]); });
+  parallelFor(relations.size(), threads, [&](std::size_t i) {
+    indexes[i] = i == 0 ? surveyRows(relations[i], plan.relations[i])
+                        : buildIndex(relations[i], plan.relations[i]);
+  });
   return indexes;
 }
 
 // The result rows, the first relation's rows cut into pieces walked side by
-// side; each piece reserves its share of `expected`.
+// side. Each piece reserves its share of `expected`, the first one all of it,
+// so that the others can join it without its being moved.
 std::vector<Matrix> collectPieces(const JoinInput& in, Size expected, std::size_t threads) {
-  const RowSpan first = allRows(in.indexes[0]);
-  const std::size_t pieces = std::clamp<std::size_t>(first.size() / kMinRowsPerPiece, 1,
-                                                     std::max<std::size_t>(threads, 1));
+  const std::size_t firstRows = static_cast<std::size_t>(in.relations[0].rowNumber);
+  const std::size_t pieces =
+      std::clamp<std::size_t>(firstRows / kMinRowsPerPiece, 1, std::max<std::size_t>(threads, 1));
   std::vector<Matrix> out(pieces);
   parallelFor(pieces, threads, [&](std::size_t p) {
     Collector collector{in, {}, {}};
-    collector.out.text.reserve(static_cast<std::size_t>(expected.bytes / pieces));
-    collector.out.rowEnd.reserve(static_cast<std::size_t>(expected.rows / pieces));
-    const std::size_t from = first.size() * p / pieces, to = first.size() * (p + 1) / pieces;
+    const std::size_t share = p == 0 ? 1 : pieces;
+    collector.out.text.reserve(static_cast<std::size_t>(expected.bytes / share));
+    collector.out.rowEnd.reserve(static_cast<std::size_t>(expected.rows / share));
     Walk w(in);
-    walk(w, {first.begin + from, first.begin + to}, collector);
+    walk(w, static_cast<int32_t>(firstRows * p / pieces),
+         static_cast<int32_t>(firstRows * (p + 1) / pieces), collector);
     out[p] = std::move(collector.out);
   });
   return out;
+}
+
+// Appends `from` to `to` in steps, handing back each step's pages of
+// `from` once copied, so that the two together never take much more memory
+// than one of them. `from` is left with zeros in place of its elements.
+template <typename Array, typename Copy>
+void drainInto(Array& from, Copy copy) {
+  constexpr std::size_t kStep = std::size_t{4} << 20;
+  using Element = typename Array::value_type;
+  const std::size_t step = kStep / sizeof(Element);
+  for (std::size_t at = 0; at < from.size(); at += step) {
+    const std::size_t count = std::min(step, from.size() - at);
+    copy(from.data() + at, count);
+    // Only a mapped array gives pages back; a small one is freed whole soon.
+    if (from.capacity() * sizeof(Element) >= BigAllocator<Element>::kMapped)
+      releasePages(from.data() + at, count * sizeof(Element));
+  }
 }
 
 // The pieces one after another in one matrix.
@@ -194,9 +222,11 @@ Matrix joinPieces(std::vector<Matrix> pieces) {
   all.rowEnd.reserve(rows);
   for (std::size_t p = 1; p < pieces.size(); ++p) {
     const std::size_t offset = all.text.size();
-    all.text.append(pieces[p].text);
-    for (std::size_t end : pieces[p].rowEnd)
-      all.rowEnd.push_back(offset + end);
+    drainInto(pieces[p].text, [&](const char* text, std::size_t n) { all.text.append(text, n); });
+    drainInto(pieces[p].rowEnd, [&](const std::size_t* ends, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i)
+        all.rowEnd.push_back(offset + ends[i]);
+    });
     pieces[p] = Matrix();
   }
   return all;

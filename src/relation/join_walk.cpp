@@ -48,6 +48,20 @@ void batchKeys(Walk& w, std::size_t level, const std::vector<RowStart>& partials
     appendKey(w, level, &partials[p], keys);
 }
 
+int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+                      std::vector<RowStart>& batch) {
+  const Tabla& first = w.in.relations[0];
+  const RelationPlan& plan = w.in.plan.relations[0];
+  batch.clear();
+  Cells cells;
+  for (; from < to && batch.size() < most; ++from) {
+    const RowStart start = rowStart(first, from);
+    if (plan.selfPairs.empty() || selfPairsAgree(plan, rowFrom(first, start), cells))
+      batch.push_back(start);
+  }
+  return from;
+}
+
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans) {
   constexpr std::size_t kAtMost = 16;  // rows per span: later ones load while the first are read
   for (const RowSpan& span : spans) {

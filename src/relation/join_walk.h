@@ -48,6 +48,12 @@ void appendKey(Walk& w, std::size_t level, const RowStart* partial, Cells& keys)
 // The keys of a batch of partial rows of `level` starts each.
 void batchKeys(Walk& w, std::size_t level, const std::vector<RowStart>& partials, Cells& keys);
 
+// Fills `batch` with the starts of the next usable rows of the first
+// relation, at most `most` of them, from row `from` on and before row `to`.
+// Returns the row after the last one examined.
+int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+                      std::vector<RowStart>& batch);
+
 // Starts loading the text of the rows that the callback is about to read.
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
 
@@ -87,18 +93,6 @@ bool expand(Walk& w, std::size_t level, const std::vector<RowStart>& partials, O
   return next.empty() || expand(w, level + 1, next, onLast);
 }
 
-template <typename OnLast>
-bool walkBatched(Walk& w, RowSpan first, OnLast& onLast) {
-  std::vector<RowStart> partials;
-  for (const RowStart* row = first.begin; row != first.end;) {
-    const RowStart* end = row + std::min<std::size_t>(kBatch, first.size());
-    partials.assign(row, end);
-    first.begin = row = end;
-    if (!expand(w, 1, partials, onLast)) return false;
-  }
-  return true;
-}
-
 // The same walk one partial row at a time, with no recursion and memory
 // proportional to the number of relations, for very long join lines.
 template <typename OnLast>
@@ -129,19 +123,26 @@ bool walkDepthFirst(Walk& w, RowSpan first, OnLast& onLast) {
 
 }  // namespace walk_detail
 
-// Hands `onLast(partial, rows)` every partial row whose first row is one of
-// `first` (usable rows of the first relation, in order), in product order,
-// with the rows of the last relation that complete it. Stops early when
-// `onLast` returns false; returns false then.
+// Hands `onLast(partial, rows)` every partial row that starts with a usable
+// row of the first relation in [from, to), in product order, with the rows
+// of the last relation that complete it. Stops early when `onLast` returns
+// false; returns false then.
 template <typename OnLast>
-bool walk(Walk& w, RowSpan first, OnLast& onLast) {
-  if (w.in.relations.size() == 1) {
-    const RowStart noPartial[1] = {0};  // a partial row of no relations
-    return onLast(noPartial, first);
+bool walk(Walk& w, int32_t from, int32_t to, OnLast& onLast) {
+  using namespace walk_detail;
+  const std::size_t levels = w.in.relations.size();
+  std::vector<RowStart> batch;
+  const RowStart noPartial[1] = {0};  // a partial row of no relations
+  while (from < to) {
+    from = nextFirstRows(w, from, to, kBatch, batch);
+    const RowSpan first{batch.data(), batch.data() + batch.size()};
+    if (first.size() == 0) continue;
+    const bool goOn = levels == 1                   ? onLast(noPartial, first)
+                      : levels <= kMaxBatchedLevels ? expand(w, 1, batch, onLast)
+                                                    : walkDepthFirst(w, first, onLast);
+    if (!goOn) return false;
   }
-  if (w.in.relations.size() <= walk_detail::kMaxBatchedLevels)
-    return walk_detail::walkBatched(w, first, onLast);
-  return walk_detail::walkDepthFirst(w, first, onLast);
+  return true;
 }
 
 }  // namespace natjoin

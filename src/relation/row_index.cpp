@@ -108,77 +108,89 @@ RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t 
   return spanOf(index, index.slots[findSlot(index, key, hash, firstRow)], single);
 }
 
-bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells) {
-  if (plan.selfPairs.empty()) return true;
-  splitInto(row, cells);
-  for (const auto& [k, j] : plan.selfPairs) {
-    if (cells[static_cast<std::size_t>(k)] != cells[static_cast<std::size_t>(j)]) return false;
-  }
+// Whether `row` takes part in the join; notes it in the index's figures.
+bool isUsable(RowIndex& index, const RelationPlan& plan, std::string_view row, Cells& cells) {
+  if (!selfPairsAgree(plan, row, cells)) return false;
+  ++index.usableRows;
+  index.longestRow = std::max(index.longestRow, row.size());
   return true;
 }
 
-BigVector<RowStart> usableRows(const Tabla& t, const RelationPlan& plan, RowIndex& index) {
+BigVector<RowStart> usableStarts(RowIndex& index, const RelationPlan& plan) {
+  const Tabla& t = *index.relation;
   BigVector<RowStart> usable;
   usable.reserve(static_cast<std::size_t>(t.rowNumber));
   Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    const std::string_view row = rowAt(t, r);
-    if (!selfPairsAgree(plan, row, cells)) continue;
-    usable.push_back(rowStart(t, r));
-    index.longestRow = std::max(index.longestRow, row.size());
+    if (isUsable(index, plan, rowAt(t, r), cells)) usable.push_back(rowStart(t, r));
   }
-  index.usableRows = usable.size();
   return usable;
 }
 
-// Rows grouped during the build: each usable row's provisional group, and
-// each group's first row and size, groups numbered by first appearance.
+constexpr uint32_t kUnusable = UINT32_MAX;
+
+// Rows grouped during the build: each row's provisional group (kUnusable
+// for rows left out), and each group's first row and size, groups numbered
+// by first appearance.
 struct Grouping {
   std::vector<uint32_t> groupOf;
   std::vector<RowStart> firstRow;
   std::vector<uint32_t> size;
+  Cells keys, scratch, cells;  // reused from run to run
 };
 
-// Groups the usable rows by key. Rows are taken in runs whose keys are
-// hashed, and their slots loaded, before any of them is placed, so that the
-// slots' cache misses overlap.
-Grouping groupByKey(RowIndex& index, const BigVector<RowStart>& usable) {
-  constexpr std::size_t kRun = 64;
-  const std::size_t width = index.keyCols.size();
-  index.slots.assign(tableSizeFor(usable.size()), 0);
-  const std::size_t mask = index.slots.size() - 1;
-  Grouping grouping;
-  grouping.groupOf.reserve(usable.size());
-  auto firstRow = [&](uint64_t slot) { return grouping.firstRow[slot & kValue]; };
-  Cells keys, scratch;
-  uint64_t hashes[kRun];
-  for (std::size_t from = 0; from < usable.size(); from += kRun) {
-    const std::size_t run = std::min(kRun, usable.size() - from);
-    keys.clear();
-    for (std::size_t i = 0; i < run; ++i) {
-      appendCellsAt(rowFrom(*index.relation, usable[from + i]), index.keyCols, keys, scratch);
-      hashes[i] = hashKey(&keys[i * width], width);
-      prefetch(&index.slots[hashes[i] & mask]);
-    }
-    for (std::size_t i = 0; i < run; ++i) {
-      uint64_t& slot = index.slots[findSlot(index, &keys[i * width], hashes[i], firstRow)];
-      if (slot == 0) {
-        slot = makeSlot(hashes[i], false, grouping.firstRow.size());
-        grouping.firstRow.push_back(usable[from + i]);
-        grouping.size.push_back(0);
-      }
-      grouping.groupOf.push_back(static_cast<uint32_t>(slot & kValue));
-      ++grouping.size[slot & kValue];
-    }
+// Gives the usable rows among `count` rows from `from` to their groups.
+// Their keys are hashed, and their slots loaded, before any of them is
+// placed, so that the slots' cache misses overlap.
+void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t count,
+              Grouping& grouping) {
+  constexpr std::size_t kMaxRun = 64;
+  Cells &keys = grouping.keys, &scratch = grouping.scratch, &cells = grouping.cells;
+  uint64_t hashes[kMaxRun];
+  int32_t rows[kMaxRun];
+  const Tabla& t = *index.relation;
+  const std::size_t width = index.keyCols.size(), mask = index.slots.size() - 1;
+  std::size_t run = 0;
+  keys.clear();
+  for (int32_t r = from; r < from + count; ++r) {
+    const std::string_view row = rowAt(t, r);
+    if (!isUsable(index, plan, row, cells)) continue;
+    appendCellsAt(row, index.keyCols, keys, scratch);
+    hashes[run] = hashKey(&keys[run * width], width);
+    prefetch(&index.slots[hashes[run] & mask]);
+    rows[run++] = r;
   }
+  auto firstRow = [&](uint64_t slot) { return grouping.firstRow[slot & kValue]; };
+  for (std::size_t i = 0; i < run; ++i) {
+    uint64_t& slot = index.slots[findSlot(index, &keys[i * width], hashes[i], firstRow)];
+    if (slot == 0) {
+      slot = makeSlot(hashes[i], false, grouping.firstRow.size());
+      grouping.firstRow.push_back(rowStart(t, rows[i]));
+      grouping.size.push_back(0);
+    }
+    grouping.groupOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(slot & kValue);
+    ++grouping.size[slot & kValue];
+  }
+}
+
+Grouping groupByKey(RowIndex& index, const RelationPlan& plan) {
+  constexpr int32_t kRun = 64;
+  const int32_t rows = index.relation->rowNumber;
+  index.slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
+  Grouping grouping;
+  grouping.groupOf.assign(static_cast<std::size_t>(rows), kUnusable);
+  // Reserved whole so that they never grow by copying; untouched pages cost nothing.
+  grouping.firstRow.reserve(static_cast<std::size_t>(rows));
+  grouping.size.reserve(static_cast<std::size_t>(rows));
+  for (int32_t from = 0; from < rows; from += kRun)
+    groupRun(index, plan, from, std::min(kRun, rows - from), grouping);
   return grouping;
 }
 
 // Lays out the groups of several rows in `rows` and points every slot at
 // its group's only row or at its larger group.
-void placeGroups(RowIndex& index, const BigVector<RowStart>& usable, const Grouping& grouping) {
-  constexpr uint32_t kAlone = UINT32_MAX;
-  std::vector<uint32_t> larger(grouping.size.size(), kAlone);
+void placeGroups(RowIndex& index, const Grouping& grouping) {
+  std::vector<uint32_t> larger(grouping.size.size(), kUnusable);
   index.groupStart.assign(1, 0);
   for (std::size_t g = 0; g < grouping.size.size(); ++g) {
     if (grouping.size[g] < 2) continue;
@@ -187,15 +199,16 @@ void placeGroups(RowIndex& index, const BigVector<RowStart>& usable, const Group
   }
   std::vector<uint32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
   index.rows.resize(index.groupStart.back());
-  for (std::size_t i = 0; i < usable.size(); ++i) {
-    const uint32_t l = larger[grouping.groupOf[i]];
-    if (l != kAlone) index.rows[next[l]++] = usable[i];
+  for (int32_t r = 0; r < index.relation->rowNumber; ++r) {
+    const uint32_t g = grouping.groupOf[static_cast<std::size_t>(r)];
+    if (g != kUnusable && larger[g] != kUnusable)
+      index.rows[next[larger[g]]++] = rowStart(*index.relation, r);
   }
   for (uint64_t& slot : index.slots) {
     if (slot == 0) continue;
     const std::size_t g = slot & kValue;
     slot &= ~(kSeveral | kValue);
-    slot |= larger[g] == kAlone ? grouping.firstRow[g] : kSeveral | larger[g];
+    slot |= larger[g] == kUnusable ? grouping.firstRow[g] : kSeveral | larger[g];
   }
 }
 
@@ -205,14 +218,30 @@ RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
-  BigVector<RowStart> usable = usableRows(t, plan, index);
   if (index.keyCols.empty()) {
-    index.rows = std::move(usable);
-    return index;
+    index.rows = usableStarts(index, plan);
+  } else {
+    placeGroups(index, groupByKey(index, plan));
   }
-  const Grouping grouping = groupByKey(index, usable);
-  placeGroups(index, usable, grouping);
   return index;
+}
+
+RowIndex surveyRows(const Tabla& t, const RelationPlan& plan) {
+  RowIndex index;
+  index.relation = &t;
+  Cells cells;
+  for (int32_t r = 0; r < t.rowNumber; ++r)
+    isUsable(index, plan, rowAt(t, r), cells);
+  return index;
+}
+
+bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells) {
+  if (plan.selfPairs.empty()) return true;
+  splitInto(row, cells);
+  for (const auto& [k, j] : plan.selfPairs) {
+    if (cells[static_cast<std::size_t>(k)] != cells[static_cast<std::size_t>(j)]) return false;
+  }
+  return true;
 }
 
 RowSpan allRows(const RowIndex& index) {
@@ -220,7 +249,7 @@ RowSpan allRows(const RowIndex& index) {
 }
 
 std::size_t largestGroup(const RowIndex& index) {
-  if (index.keyCols.empty()) return index.rows.size();
+  if (index.keyCols.empty()) return index.usableRows;
   std::size_t largest = index.usableRows == 0 ? 0 : 1;
   for (std::size_t g = 0; g + 1 < index.groupStart.size(); ++g)
     largest = std::max<std::size_t>(largest, index.groupStart[g + 1] - index.groupStart[g]);

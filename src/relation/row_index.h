@@ -43,6 +43,14 @@ constexpr RowStart kMaxRowStart = (RowStart{1} << 40) - 1;
 // `t` must outlive the index and its text be shorter than kMaxRowStart.
 RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
 
+// The figures of an index (usableRows, longestRow) without its rows: for
+// the first relation, which the join walks in place.
+RowIndex surveyRows(const Tabla& t, const RelationPlan& plan);
+
+// Whether the cells of `row` agree on each of the plan's self-paired
+// columns; `cells` is scratch space.
+bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells);
+
 // The rows whose key cells equal `key`, in row order; empty when none do.
 // An index without key columns gives all its rows whatever `key` is. A
 // group of one row is handed out through `single`, which must outlive the
@@ -56,7 +64,7 @@ RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& s
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
                    std::vector<RowSpan>& spans, std::vector<RowStart>& singles);
 
-// All rows of an index without key columns.
+// All rows of an index without key columns (none for a survey).
 RowSpan allRows(const RowIndex& index);
 
 // The largest number of rows that one lookup can give.
