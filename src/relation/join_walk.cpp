@@ -55,9 +55,8 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
   batch.clear();
   Cells cells;
   for (; from < to && batch.size() < most; ++from) {
-    const RowStart start = rowStart(first, from);
-    if (plan.selfPairs.empty() || selfPairsAgree(plan, rowFrom(first, start), cells))
-      batch.push_back(start);
+    if (plan.selfPairs.empty() || selfPairsAgree(plan, rowAt(first, from), cells))
+      batch.push_back(rowStart(first, from));
   }
   return from;
 }

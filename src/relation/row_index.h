@@ -47,8 +47,8 @@ RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
 // the first relation, which the join walks in place.
 RowIndex surveyRows(const Tabla& t, const RelationPlan& plan);
 
-// Whether the cells of `row` agree on each of the plan's self-paired
-// columns; `cells` is scratch space.
+// Whether the cells of `row` (a whole row, as from rowAt) agree on each of
+// the plan's self-paired columns; `cells` is scratch space.
 bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells);
 
 // The rows whose key cells equal `key`, in row order; empty when none do.

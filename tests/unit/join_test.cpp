@@ -104,6 +104,47 @@ TEST(IndexJoin, RefusesResultsBeyondTheRowCountOrTheBudget) {
   EXPECT_EQ(indexJoin({big, other}, SIZE_MAX).relation.rowNumber, 4000000);
 }
 
+// A result row far smaller than the longest rows: the size bound exceeds
+// the budget, so the rows are counted, and the result fits.
+TEST(IndexJoin, CountsTheResultWhenOnlyItsBoundExceedsTheBudget) {
+  Rows left, right;
+  for (int i = 0; i < 100; ++i) {
+    left.push_back({std::to_string(i)});
+    right.push_back({std::to_string(i), "v"});
+  }
+  right.push_back({"unmatched", std::string(100000, 'x')});
+  const JoinOutcome joined =
+      indexJoin({makeTabla("R", {kA}, left), makeTabla("S", {kA, kB}, right)}, 1 << 20);
+  ASSERT_EQ(joined.status, JoinStatus::ok);
+  EXPECT_EQ(joined.relation.rowNumber, 100);
+  EXPECT_EQ(rowsOf(joined.relation)[99], (std::vector<std::string>{"99", "v"}));
+}
+
+// The first relation's rows are cut into pieces for threads when it has a
+// few thousand rows; the pieces must join into the one-thread result.
+TEST(IndexJoin, PiecesOnThreadsGiveTheRowsOfOneThread) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    const ColumnName kC{"c", "int"};
+    Rows first, second, third;
+    for (int i = 0; i < 5000; ++i) {
+      const std::string a = std::to_string(rng() % 50);
+      first.push_back({a, rng() % 3 == 0 ? a : std::to_string(rng() % 50), std::to_string(i)});
+    }
+    for (int i = 0; i < 200; ++i)
+      second.push_back({std::to_string(rng() % 50), std::to_string(rng() % 5)});
+    for (int i = 0; i < 3; ++i)
+      third.push_back({std::to_string(rng() % 5)});
+    const std::vector<Tabla> relations = {makeTabla("R", {kA, kA, kD}, first),
+                                          makeTabla("S", {kA, kC}, second),
+                                          makeTabla("T", {kC}, third)};
+    const JoinOutcome one = indexJoin(relations, SIZE_MAX, 1);
+    const JoinOutcome several = indexJoin(relations, SIZE_MAX, 4);
+    ASSERT_EQ(several.status, JoinStatus::ok);
+    ASSERT_EQ(rowsOf(several.relation), rowsOf(one.relation)) << "seed " << seed;
+  }
+}
+
 // A random relation set: few column names, two types, small value sets, so
 // that pairs within and across relations, empty relations and relations
 // without columns all occur.
