@@ -40,7 +40,7 @@ ReadStatus readBlock(LineReader& lines, LineWriter& output, const std::string& n
   const int32_t colNumber = countElements(columnText);
   auto columns =
       std::make_shared<const std::vector<ColumnName>>(fillColumnNames(columnText, colNumber));
-  MatrixBuilder builder = startMatrix(colNumber, memory);
+  MatrixBuilder builder = startMatrix(colNumber, memory, unreadBytes(lines));
   std::size_t rows = 0;
   std::string_view line;
   while (nextLine(lines, line)) {

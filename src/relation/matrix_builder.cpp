@@ -77,10 +77,18 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
 
 }  // namespace
 
-MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit) {
+MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit, std::size_t dataBytes) {
   MatrixBuilder b;
   b.colNumber = std::max<int32_t>(colNumber, 0);
   b.byteLimit = byteLimit;
+  if (b.colNumber == 0 || dataBytes < BigAllocator<char>::kMapped) return b;
+  // Each line's end makes room for the comma that follows its values; rows
+  // are counted as if every cell took two bytes, as most do.
+  const std::size_t text = dataBytes + 1;
+  const std::size_t rows = text / (2 * static_cast<std::size_t>(b.colNumber)) + 1;
+  if (text > byteLimit / 2 || rowBytes(rows) > byteLimit / 2 - text) return b;
+  b.matrix.text.reserve(text);
+  b.matrix.rowEnd.reserve(rows);
   return b;
 }
 
