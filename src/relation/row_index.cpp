@@ -58,9 +58,12 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
   return h;
 }
 
+// At most half full, but never past 2^31 slots: rows are fewer, so a slot
+// stays free, and a slot's number fits 32 bits with one value to spare.
 std::size_t tableSizeFor(std::size_t rows) {
+  constexpr std::size_t kMost = std::size_t{1} << 31;
   std::size_t size = 16;
-  while (size < 2 * rows)
+  while (size < 2 * rows && size < kMost)
     size *= 2;
   return size;
 }
@@ -129,19 +132,24 @@ BigVector<RowStart> usableStarts(RowIndex& index, const RelationPlan& plan) {
 
 constexpr uint32_t kUnusable = UINT32_MAX;
 
-// Rows grouped during the build: each row's provisional group (kUnusable
-// for rows left out), and each group's first row and size, groups numbered
-// by first appearance.
+// Rows grouped during the build. Slots take the final form of a one-row
+// group, the start of the group's first row, and count their rows; each
+// usable row notes its slot.
 struct Grouping {
-  std::vector<uint32_t> groupOf;
-  std::vector<RowStart> firstRow;
-  std::vector<uint32_t> size;
-  Cells keys, scratch, cells;  // reused from run to run
+  std::vector<uint32_t> slotOf;  // kUnusable for rows left out
+  BigVector<uint32_t> count;     // rows of each slot's group
+  Cells keys, scratch, cells;    // reused from run to run
 };
 
+// The slot of the key's group, or the free slot where it belongs, while
+// every used slot holds the start of its group's first row.
+std::size_t findBuildSlot(const RowIndex& index, const std::string_view* key, uint64_t hash) {
+  return findSlot(index, key, hash, [](uint64_t slot) { return slot & kValue; });
+}
+
 // Gives the usable rows among `count` rows from `from` to their groups.
-// Their keys are hashed, and their slots loaded, before any of them is
-// placed, so that the slots' cache misses overlap.
+// Their keys are hashed first, and then in rounds their slots and the rows
+// that confirm them are loaded, so that the cache misses overlap.
 void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t count,
               Grouping& grouping) {
   constexpr std::size_t kMaxRun = 64;
@@ -158,18 +166,19 @@ void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t c
     appendCellsAt(row, index.keyCols, keys, scratch);
     hashes[run] = hashKey(&keys[run * width], width);
     prefetch(&index.slots[hashes[run] & mask]);
+    prefetch(&grouping.count[hashes[run] & mask]);
     rows[run++] = r;
   }
-  auto firstRow = [&](uint64_t slot) { return grouping.firstRow[slot & kValue]; };
   for (std::size_t i = 0; i < run; ++i) {
-    uint64_t& slot = index.slots[findSlot(index, &keys[i * width], hashes[i], firstRow)];
-    if (slot == 0) {
-      slot = makeSlot(hashes[i], false, grouping.firstRow.size());
-      grouping.firstRow.push_back(rowStart(t, rows[i]));
-      grouping.size.push_back(0);
-    }
-    grouping.groupOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(slot & kValue);
-    ++grouping.size[slot & kValue];
+    const uint64_t slot = index.slots[hashes[i] & mask];
+    if (slot != 0 && tagMatches(slot, hashes[i])) prefetch(t.matrix->text.data() + (slot & kValue));
+  }
+  for (std::size_t i = 0; i < run; ++i) {
+    const std::size_t found = findBuildSlot(index, &keys[i * width], hashes[i]);
+    if (index.slots[found] == 0)
+      index.slots[found] = makeSlot(hashes[i], false, rowStart(t, rows[i]));
+    ++grouping.count[found];
+    grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
   }
 }
 
@@ -178,37 +187,33 @@ Grouping groupByKey(RowIndex& index, const RelationPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
   index.slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
-  grouping.groupOf.assign(static_cast<std::size_t>(rows), kUnusable);
-  // Reserved whole so that they never grow by copying; untouched pages cost nothing.
-  grouping.firstRow.reserve(static_cast<std::size_t>(rows));
-  grouping.size.reserve(static_cast<std::size_t>(rows));
+  grouping.slotOf.assign(static_cast<std::size_t>(rows), kUnusable);
+  grouping.count.assign(index.slots.size(), 0);
   for (int32_t from = 0; from < rows; from += kRun)
     groupRun(index, plan, from, std::min(kRun, rows - from), grouping);
   return grouping;
 }
 
-// Lays out the groups of several rows in `rows` and points every slot at
-// its group's only row or at its larger group.
+// Numbers the groups of several rows, points their slots at them, and lays
+// their rows out in `rows`, each group in row order.
 void placeGroups(RowIndex& index, const Grouping& grouping) {
-  std::vector<uint32_t> larger(grouping.size.size(), kUnusable);
   index.groupStart.assign(1, 0);
-  for (std::size_t g = 0; g < grouping.size.size(); ++g) {
-    if (grouping.size[g] < 2) continue;
-    larger[g] = static_cast<uint32_t>(index.groupStart.size() - 1);
-    index.groupStart.push_back(index.groupStart.back() + grouping.size[g]);
+  for (std::size_t i = 0; i < index.slots.size(); ++i) {
+    if (grouping.count[i] < 2) continue;
+    index.slots[i] = (index.slots[i] & ~kValue) | kSeveral | (index.groupStart.size() - 1);
+    index.groupStart.push_back(index.groupStart.back() + grouping.count[i]);
   }
   std::vector<uint32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
   index.rows.resize(index.groupStart.back());
-  for (int32_t r = 0; r < index.relation->rowNumber; ++r) {
-    const uint32_t g = grouping.groupOf[static_cast<std::size_t>(r)];
-    if (g != kUnusable && larger[g] != kUnusable)
-      index.rows[next[larger[g]]++] = rowStart(*index.relation, r);
-  }
-  for (uint64_t& slot : index.slots) {
-    if (slot == 0) continue;
-    const std::size_t g = slot & kValue;
-    slot &= ~(kSeveral | kValue);
-    slot |= larger[g] == kUnusable ? grouping.firstRow[g] : kSeveral | larger[g];
+  constexpr std::size_t kAhead = 16;
+  const std::size_t rows = grouping.slotOf.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r + kAhead < rows && grouping.slotOf[r + kAhead] != kUnusable)
+      prefetch(&index.slots[grouping.slotOf[r + kAhead]]);
+    if (grouping.slotOf[r] == kUnusable) continue;
+    const uint64_t slot = index.slots[grouping.slotOf[r]];
+    if (slot & kSeveral)
+      index.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
   }
 }
 
