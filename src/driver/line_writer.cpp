@@ -35,10 +35,15 @@ void append(LineWriter& w, std::string_view text) {
   w.size += text.size();
 }
 
+void endLines(LineWriter& w, std::size_t n) {
+  w.size += n;
+  w.complete = w.size;
+  if (w.size >= kFlushAt) flushWriter(w);
+}
+
 void endLine(LineWriter& w) {
   *room(w, 1) = '\n';
-  w.complete = ++w.size;
-  if (w.size >= kFlushAt) flushWriter(w);
+  endLines(w, 1);
 }
 
 void writeLine(LineWriter& w, std::string_view text) {

@@ -24,6 +24,10 @@ LineWriter openWriter(std::ostream& out);
 // returned place and then moves `size` past what it wrote.
 char* room(LineWriter& w, std::size_t n);
 
+// Moves `size` past `n` bytes that the caller wrote at room() and that end
+// with a line end: they are whole lines.
+void endLines(LineWriter& w, std::size_t n);
+
 // Appends text to the current line.
 void append(LineWriter& w, std::string_view text);
 

@@ -29,29 +29,40 @@ void writeSchema(LineWriter& out, const Tabla& t) {
   endLine(out);
 }
 
-// Appends the cells of a comma-terminated row, each after ", " unless it
-// is the first of the line: the row's commas become ", ", its last one goes.
-void appendCells(LineWriter& line, std::string_view row, bool& first) {
-  if (row.empty()) return;
-  char* out = room(line, 2 * row.size());  // room for every byte to be a comma
-  char* const start = out;
-  if (!first) {
-    *out++ = ',';
-    *out++ = ' ';
+// Writes one row as a line at `out`, which has room for twice its bytes:
+// its commas become ", ", its last one the line end. Returns the end.
+char* putRow(char* out, std::string_view row) {
+  if (row.empty()) {
+    *out = '\n';
+    return out + 1;
   }
-  first = false;
   for (const char* in = row.data(), *last = in + row.size() - 1; in != last; ++in) {
-    *out++ = *in;
-    if (*in == ',') *out++ = ' ';
+    // The blank is written every time and kept only after a comma.
+    out[0] = *in;
+    out[1] = ' ';
+    out += 1 + (*in == ',');
   }
-  line.size += static_cast<std::size_t>(out - start);
+  *out = '\n';
+  return out + 1;
 }
 
+// Writes the rows as lines, in runs of rows that take up to about a
+// buffer's worth of bytes, so that most rows cost no call of their own.
 void writeRows(LineWriter& out, const Tabla& t) {
-  for (int32_t r = 0; r < t.rowNumber; ++r) {
-    bool first = true;
-    appendCells(out, rowAt(t, r), first);
-    endLine(out);
+  constexpr std::size_t kRunBytes = std::size_t{1} << 19;
+  for (int32_t from = 0; from < t.rowNumber;) {
+    const BigVector<std::size_t>& rowEnd = t.matrix->rowEnd;
+    const std::size_t begin = rowStart(t, from);
+    int32_t to = from + 1;
+    while (to < t.rowNumber && rowEnd[static_cast<std::size_t>(to)] - begin < kRunBytes)
+      ++to;
+    const std::size_t bytes = rowEnd[static_cast<std::size_t>(to) - 1] - begin;
+    char* const start = room(out, 2 * bytes + static_cast<std::size_t>(to - from));
+    char* at = start;
+    for (int32_t r = from; r < to; ++r)
+      at = putRow(at, rowAt(t, r));
+    endLines(out, static_cast<std::size_t>(at - start));
+    from = to;
   }
 }
 

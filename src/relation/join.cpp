@@ -13,7 +13,7 @@ namespace natjoin {
 namespace {
 
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
-constexpr std::size_t kMinRowsPerPiece = 1024;  // first-relation rows worth a thread of their own
+constexpr std::size_t kMinRowsPerPiece = 64;  // first-relation rows worth a thread of their own
 constexpr uint64_t kRowEndBytes = sizeof(std::size_t);
 
 uint64_t saturatingMul(uint64_t a, uint64_t b) {
