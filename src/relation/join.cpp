@@ -15,6 +15,7 @@ namespace {
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
 constexpr std::size_t kMinRowsPerPiece = 64;  // first-relation rows worth a thread of their own
 constexpr uint64_t kRowEndBytes = sizeof(std::size_t);
+constexpr uint64_t kMaxReservedBytes = uint64_t{1} << 30;
 
 uint64_t saturatingMul(uint64_t a, uint64_t b) {
   if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
@@ -247,8 +248,9 @@ JoinStatus sizeResult(const JoinInput& in, uint64_t budget, Size& size) {
   size = boundSize(in);
   if (size.rows <= kMaxRows && size.bytes <= budget) {
     // A bound far above the truth only reserves untouched memory, but that
-    // still counts against address-space limits: reserve half the budget.
-    size.bytes = std::min(size.bytes, budget / 2);
+    // still counts against address-space and commit limits: reserve at most
+    // half the budget, and a larger result grows as it comes.
+    size.bytes = std::min({size.bytes, budget / 2, kMaxReservedBytes});
     size.rows = std::min(size.rows, size.bytes / kRowEndBytes);
     return JoinStatus::ok;
   }

@@ -12,7 +12,8 @@ namespace {
 // A slot holds, from the top bit down: 22 bits of the key's hash, a bit set
 // in every used slot, a bit telling a group of several rows, and 40 bits of
 // value: the start of the group's only row, or the number of the larger
-// group. During the build the value is a provisional group number.
+// group. During the build every used slot has the one-row form, and the
+// rows are counted beside the slots.
 constexpr int kTagShift = 42;
 constexpr uint64_t kUsed = uint64_t{1} << 41;
 constexpr uint64_t kSeveral = uint64_t{1} << 40;
@@ -22,8 +23,9 @@ uint64_t tagOf(uint64_t hash) {
   return hash >> kTagShift;
 }
 
-uint64_t makeSlot(uint64_t hash, bool several, uint64_t value) {
-  return tagOf(hash) << kTagShift | kUsed | (several ? kSeveral : 0) | value;
+// The slot of a one-row group.
+uint64_t makeSlot(uint64_t hash, RowStart start) {
+  return tagOf(hash) << kTagShift | kUsed | start;
 }
 
 bool tagMatches(uint64_t slot, uint64_t hash) {
@@ -175,8 +177,7 @@ void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t c
   }
   for (std::size_t i = 0; i < run; ++i) {
     const std::size_t found = findBuildSlot(index, &keys[i * width], hashes[i]);
-    if (index.slots[found] == 0)
-      index.slots[found] = makeSlot(hashes[i], false, rowStart(t, rows[i]));
+    if (index.slots[found] == 0) index.slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
     ++grouping.count[found];
     grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
   }
