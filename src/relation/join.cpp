@@ -13,7 +13,9 @@ namespace natjoin {
 namespace {
 
 constexpr uint64_t kMaxRows = std::numeric_limits<int32_t>::max();
-constexpr std::size_t kMinRowsPerPiece = 64;  // first-relation rows worth a thread of their own
+// First-relation rows worth a thread of their own: pieces pay for being
+// joined by a copy, which for short walks costs more than they save.
+constexpr std::size_t kMinRowsPerPiece = 16384;
 constexpr uint64_t kRowEndBytes = sizeof(std::size_t);
 constexpr uint64_t kMaxReservedBytes = uint64_t{1} << 30;
 

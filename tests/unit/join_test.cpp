@@ -120,14 +120,14 @@ TEST(IndexJoin, CountsTheResultWhenOnlyItsBoundExceedsTheBudget) {
   EXPECT_EQ(rowsOf(joined.relation)[99], (std::vector<std::string>{"99", "v"}));
 }
 
-// The first relation's rows are cut into pieces for threads when it has a
-// few thousand rows; the pieces must join into the one-thread result.
+// The first relation's rows are cut into pieces for threads when it has
+// tens of thousands of rows; the pieces must join into the one-thread result.
 TEST(IndexJoin, PiecesOnThreadsGiveTheRowsOfOneThread) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     std::mt19937 rng(seed);
     const ColumnName kC{"c", "int"};
     Rows first, second, third;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 70000; ++i) {
       const std::string a = std::to_string(rng() % 50);
       first.push_back({a, rng() % 3 == 0 ? a : std::to_string(rng() % 50), std::to_string(i)});
     }
