@@ -161,7 +161,7 @@ Size countSize(const JoinInput& in, uint64_t byteLimit) {
 }
 
 uint64_t indexBytes(const RowIndex& index) {
-  return index.rows.capacity() * sizeof(RowStart) + index.groupStart.capacity() * 4 +
+  return index.rows.capacity() * sizeof(RowStart) + index.groupStart.capacity() * sizeof(uint32_t) +
          index.slots.capacity() * sizeof(uint64_t);
 }
 

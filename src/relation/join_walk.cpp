@@ -36,12 +36,12 @@ void appendKey(Walk& w, std::size_t level, const RowStart* partial, Cells& keys)
 }
 
 void batchKeys(Walk& w, std::size_t level, const std::vector<RowStart>& partials, Cells& keys) {
-  const std::vector<CellRef>& sources = w.in.plan.relations[level].keySources;
   keys.clear();
+  // One load per source row, however many of its columns the key takes.
   for (std::size_t p = 0; p < partials.size(); p += level) {
-    for (const CellRef& s : sources) {
-      const Tabla& source = w.in.relations[static_cast<std::size_t>(s.level)];
-      prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(s.level)]).data());
+    for (const KeyPart& part : w.keyParts[level]) {
+      const Tabla& source = w.in.relations[static_cast<std::size_t>(part.level)];
+      prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(part.level)]).data());
     }
   }
   for (std::size_t p = 0; p < partials.size(); p += level)
