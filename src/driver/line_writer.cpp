@@ -6,39 +6,61 @@
 namespace natjoin {
 
 namespace {
-constexpr std::size_t kFlushAt = 1 << 20;
-constexpr std::size_t kFirstCapacity = 1 << 12;
+
+constexpr std::size_t kFlushAt = kWriterCapacity / 2;
+
+void write(LineWriter& w, const char* data, std::size_t n) {
+  if (n > 0) w.out->write(data, static_cast<std::streamsize>(n));
+  if (!*w.out) w.failed = true;
+}
+
+// Hands the whole lines to the stream, keeping a partial line.
+void passCompleteLines(LineWriter& w) {
+  write(w, w.data.get(), w.complete);
+  if (w.size > w.complete) std::memmove(w.data.get(), w.data.get() + w.complete, w.size - w.complete);
+  w.size -= w.complete;
+  w.complete = 0;
+}
+
+// Hands everything buffered to the stream, a partial line too: for a line
+// longer than the buffer.
+void passAll(LineWriter& w) {
+  write(w, w.data.get(), w.size);
+  w.size = 0;
+  w.complete = 0;
+}
+
 }  // namespace
 
 LineWriter openWriter(std::ostream& out) {
   LineWriter w;
   w.out = &out;
+  w.capacity = kWriterCapacity;
+  w.data.reset(new char[w.capacity]);
   return w;
 }
 
 char* room(LineWriter& w, std::size_t n) {
-  if (w.capacity - w.size < n) {
-    // The buffer grows up to the flush size, and beyond it only for a line
-    // longer than that, which stays whole.
-    const std::size_t capacity = std::max({2 * w.capacity, w.size + n, kFirstCapacity});
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (w.size > 0) std::memcpy(data.get(), w.data.get(), w.size);
-    w.data = std::move(data);
-    w.capacity = capacity;
-  }
+  if (w.capacity - w.size < n) passCompleteLines(w);
+  if (w.capacity - w.size < n) passAll(w);
   return w.data.get() + w.size;
 }
 
 void append(LineWriter& w, std::string_view text) {
-  char* at = room(w, text.size());
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  if (w.capacity - w.size < text.size()) passCompleteLines(w);
+  if (w.capacity - w.size < text.size()) {
+    passAll(w);
+    write(w, text.data(), text.size());
+    return;
+  }
+  if (!text.empty()) std::memcpy(w.data.get() + w.size, text.data(), text.size());
   w.size += text.size();
 }
 
 void endLines(LineWriter& w, std::size_t n) {
   w.size += n;
   w.complete = w.size;
-  if (w.size >= kFlushAt) flushWriter(w);
+  if (w.size >= kFlushAt) passCompleteLines(w);
 }
 
 void endLine(LineWriter& w) {
@@ -52,11 +74,7 @@ void writeLine(LineWriter& w, std::string_view text) {
 }
 
 bool flushWriter(LineWriter& w) {
-  if (w.complete > 0) w.out->write(w.data.get(), static_cast<std::streamsize>(w.complete));
-  if (w.size > w.complete)
-    std::memmove(w.data.get(), w.data.get() + w.complete, w.size - w.complete);
-  w.size -= w.complete;
-  w.complete = 0;
+  passCompleteLines(w);
   w.out->flush();
   if (!*w.out) w.failed = true;
   return !w.failed;

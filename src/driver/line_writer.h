@@ -1,6 +1,8 @@
-// Writes lines to a stream through a large buffer. The buffer goes to the
-// stream only after a complete line, so the file never ends in a partial
-// line, and there is no system call per line.
+// Writes lines to a stream through a buffer of fixed size. The buffer goes
+// to the stream after complete lines, so that a line shorter than the
+// buffer reaches the file whole or not at all, and there is no system call
+// per line. A longer line passes through in pieces, so memory stays bounded
+// whatever the lines' length.
 #pragma once
 
 #include <memory>
@@ -18,10 +20,14 @@ struct LineWriter {
   bool failed = false;       // some write or flush did not succeed
 };
 
+// The most bytes that room() hands out at once.
+constexpr std::size_t kWriterCapacity = std::size_t{1} << 20;
+
 LineWriter openWriter(std::ostream& out);
 
-// Room for `n` more bytes of the current line; the caller writes them at the
-// returned place and then moves `size` past what it wrote.
+// Room for `n` (at most kWriterCapacity) more bytes of the current line;
+// the caller writes them at the returned place and then moves `size` past
+// what it wrote, or calls endLines.
 char* room(LineWriter& w, std::size_t n);
 
 // Moves `size` past `n` bytes that the caller wrote at room() and that end
@@ -38,8 +44,8 @@ void endLine(LineWriter& w);
 void writeLine(LineWriter& w, std::string_view text);
 
 // Hands the whole lines buffered to the stream and flushes it; a line not
-// yet ended stays behind, so the file never ends in part of a line. Returns
-// false when any write since the writer was opened failed.
+// yet ended stays behind. Returns false when any write since the writer was
+// opened failed.
 bool flushWriter(LineWriter& w);
 
 }  // namespace natjoin

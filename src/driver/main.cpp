@@ -9,7 +9,6 @@
 
 #include "driver/console.h"
 #include "driver/line_writer.h"
-#include "driver/memory.h"
 #include "driver/reader.h"
 #include "driver/writer.h"
 #include "relation/join.h"
@@ -67,7 +66,7 @@ std::string_view run(std::ifstream& input, LineWriter& output) {
   }
   if (read != ReadStatus::ok) return readFailure(read);
   try {
-    if (execJoin(availableMemory()) != JoinStatus::ok) return kResultTooLarge;
+    if (execJoin() != JoinStatus::ok) return kResultTooLarge;
     writeResult(output);
   } catch (const std::bad_alloc&) {
     return kResultTooLarge;

@@ -26,21 +26,39 @@ std::string normaliseJoinLine(std::string_view line) {
   return replaceAll(replaceAll(replaceES(line), " ", ""), "join", "");
 }
 
-bool isHeaderOf(const std::string& normalised, const std::string& name) {
+bool isHeaderOf(const std::string& normalised, std::string_view name) {
   return normalised.size() > name.size() && normalised.compare(0, name.size(), name) == 0;
 }
+
+// The names of the join line, walked in order: the reader only ever
+// expects the next one, so the names are not kept apart.
+struct Names {
+  std::string list;  // the normalised join line: each name followed by ','
+  std::size_t at = 0;  // where the expected name starts
+  std::size_t index = 0;
+  std::size_t count = 0;
+
+  std::string_view expected() const {
+    return std::string_view(list).substr(at, list.find(',', at) - at);
+  }
+  // The next name becomes the expected one; after the last, it stays.
+  void advance() {
+    if (index + 1 >= count) return;
+    at = list.find(',', at) + 1;
+    ++index;
+  }
+};
 
 // Reads the data lines after a header into `record`, within `memory` bytes,
 // which it reduces by what the block keeps; the header's normalised form is
 // `normalised`.
-ReadStatus readBlock(LineReader& lines, LineWriter& output, const std::string& name,
+ReadStatus readBlock(LineReader& lines, LineWriter& output, std::string_view name,
                      const std::string& normalised, Tabla& record, std::size_t& memory) {
   const std::string columnText = replaceFirst(normalised, name, "");
   if (countCommas(columnText) > kMaxCount) return ReadStatus::tooLarge;
   const int32_t colNumber = countElements(columnText);
-  auto columns =
-      std::make_shared<const std::vector<ColumnName>>(fillColumnNames(columnText, colNumber));
-  MatrixBuilder builder = startMatrix(colNumber, memory, unreadBytes(lines));
+  std::vector<ColumnName> columns = fillColumnNames(columnText, colNumber);
+  MatrixBuilder builder = startMatrix(colNumber, memory);
   std::size_t rows = 0;
   std::string_view line;
   while (nextLine(lines, line)) {
@@ -49,27 +67,21 @@ ReadStatus readBlock(LineReader& lines, LineWriter& output, const std::string& n
     if (++rows > kMaxCount || !addDataLine(builder, line)) return ReadStatus::tooLarge;
   }
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
-  record.name = name;
-  record.colNumber = colNumber;
-  record.rowNumber = static_cast<int32_t>(rows);
-  record.columns = std::move(columns);
-  record.matrix = std::make_shared<const Matrix>(std::move(builder.matrix));
-  memory -= std::min(
-      memory, record.matrix->text.size() + record.matrix->rowEnd.size() * sizeof(std::size_t));
+  record = makeRelation(std::string(name), std::move(columns), std::move(builder.matrix));
+  memory -= std::min(memory, record.matrix->text.capacity() +
+                                 record.matrix->rowEnd.capacity() * sizeof(std::size_t));
   return ReadStatus::ok;
 }
 
 // Sets relNumber and tablak from the join line; the names come back.
-ReadStatus startRelations(std::string_view joinLine, std::vector<std::string>& names,
-                          std::size_t& memory) {
-  const std::string normalised = normaliseJoinLine(joinLine);
-  const std::size_t count = countCommas(normalised);
-  if (count > kMaxCount || count > memory / (sizeof(Tabla) + sizeof(std::string)))
+ReadStatus startRelations(std::string_view joinLine, Names& names, std::size_t& memory) {
+  names.list = normaliseJoinLine(joinLine);
+  names.count = countCommas(names.list);
+  if (names.count > kMaxCount || names.count > memory / sizeof(Tabla))
     return ReadStatus::tooLarge;
-  memory -= count * (sizeof(Tabla) + sizeof(std::string));
-  relNumber = static_cast<int32_t>(count);
-  names = fillTomb(normalised, relNumber);
-  tablak.assign(count, Tabla());
+  memory -= names.count * sizeof(Tabla);
+  relNumber = static_cast<int32_t>(names.count);
+  tablak.assign(names.count, Tabla());
   return ReadStatus::ok;
 }
 
@@ -85,17 +97,15 @@ ReadStatus readInput(std::istream& input, LineWriter& output) {
   std::string_view line;
   const bool hasJoinLine = nextLine(lines, line);
   if (hasJoinLine) writeLine(output, line);
-  std::vector<std::string> names;
+  Names names;
   std::size_t memory = availableMemory();
   ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, memory);
-  std::size_t expected = 0;
   while (status == ReadStatus::ok && nextLine(lines, line)) {
     writeLine(output, line);
     const std::string normalised = replaceES(line);
-    if (!isHeaderOf(normalised, names[expected])) continue;
-    status = readBlock(lines, output, names[expected], normalised, tablak[expected], memory);
-    // After the last relation the expected one stays the last.
-    if (expected + 1 < names.size()) ++expected;
+    if (!isHeaderOf(normalised, names.expected())) continue;
+    status = readBlock(lines, output, names.expected(), normalised, tablak[names.index], memory);
+    names.advance();
   }
   return status == ReadStatus::ok ? endStatus(lines) : status;
 }

@@ -1,6 +1,10 @@
 #include "driver/writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "relation/globals.h"
+#include "relation/join.h"
 #include "text/strings.h"
 
 namespace natjoin {
@@ -29,48 +33,110 @@ void writeSchema(LineWriter& out, const Tabla& t) {
   endLine(out);
 }
 
-// Writes one row as a line at `out`, which has room for twice its bytes:
-// its commas become ", ", its last one the line end. Returns the end.
-char* putRow(char* out, std::string_view row) {
-  if (row.empty()) {
-    *out = '\n';
-    return out + 1;
-  }
-  for (const char* in = row.data(), *last = in + row.size() - 1; in != last; ++in) {
-    // The blank is written every time and kept only after a comma.
-    out[0] = *in;
-    out[1] = ' ';
-    out += 1 + (*in == ',');
-  }
-  *out = '\n';
-  return out + 1;
+// The bytes of the first `cols` cells of `row`, commas included.
+std::size_t lengthOfCells(std::string_view row, int32_t cols) {
+  const char* p = row.data();
+  const char* end = p + row.size();
+  for (int32_t c = 0; c < cols; ++c)
+    p = std::find(p, end, ',') + 1;
+  return static_cast<std::size_t>(p - row.data());
 }
 
-// Writes the rows as lines, in runs of rows that take up to about a
-// buffer's worth of bytes, so that most rows cost no call of their own.
-void writeRows(LineWriter& out, const Tabla& t) {
-  constexpr std::size_t kRunBytes = std::size_t{1} << 19;
-  for (int32_t from = 0; from < t.rowNumber;) {
-    const BigVector<std::size_t>& rowEnd = t.matrix->rowEnd;
-    const std::size_t begin = rowStart(t, from);
-    int32_t to = from + 1;
-    while (to < t.rowNumber && rowEnd[static_cast<std::size_t>(to)] - begin < kRunBytes)
-      ++to;
-    const std::size_t bytes = rowEnd[static_cast<std::size_t>(to) - 1] - begin;
-    char* const start = room(out, 2 * bytes + static_cast<std::size_t>(to - from));
-    char* at = start;
-    for (int32_t r = from; r < to; ++r)
-      at = putRow(at, rowAt(t, r));
-    endLines(out, static_cast<std::size_t>(at - start));
-    from = to;
+// Writes the result rows the join hands out as lines: the cells of one
+// partial row once, as a prefix, then each completing row after it.
+struct RowSink {
+  const PreparedJoin& join;
+  LineWriter& out;
+  std::string prefix;        // the partial row's cells, separated by ", "
+  bool prefixHasCells = false;
+
+  bool operator()(const RowStart* partial, RowSpan last) {
+    if (last.size() == 0) return true;
+    makePrefix(partial);
+    for (const RowStart* row = last.begin; row != last.end; ++row)
+      writeRow(*row);
+    return !out.failed;
   }
-}
+
+  void makePrefix(const RowStart* partial) {
+    prefix.clear();
+    prefixHasCells = false;
+    for (std::size_t i = 0; i + 1 < join.relations.size(); ++i) {
+      forKeptCells(rowFrom(join.relations[i], partial[i]), join.plan.keptCols[i],
+                   [&](std::string_view cell) {
+                     if (prefixHasCells) prefix.append(", ");
+                     prefix.append(cell);
+                     prefixHasCells = true;
+                   });
+    }
+  }
+
+  void writeRow(RowStart start) {
+    const std::size_t lastRelation = join.relations.size() - 1;
+    const Tabla& t = join.relations[lastRelation];
+    const std::vector<int32_t>& kept = join.plan.keptCols[lastRelation];
+    const std::string_view row = rowFrom(t, start);
+    const std::size_t length = lengthOfCells(row, t.colNumber);
+    const std::size_t most = prefix.size() + 2 * length + 1;
+    if (most > kWriterCapacity) return writeLongRow(row, kept);
+    char* const begin = room(out, most);
+    char* at = begin;
+    std::memcpy(at, prefix.data(), prefix.size());
+    at += prefix.size();
+    bool hasCells = prefixHasCells;
+    if (kept.size() == static_cast<std::size_t>(t.colNumber) && length > 0) {
+      if (hasCells) at = putSeparator(at);
+      at = putCells(at, row.substr(0, length));
+    } else {
+      forKeptCells(row, kept, [&](std::string_view cell) {
+        if (hasCells) at = putSeparator(at);
+        std::memcpy(at, cell.data(), cell.size());
+        at += cell.size();
+        hasCells = true;
+      });
+    }
+    *at++ = '\n';
+    endLines(out, static_cast<std::size_t>(at - begin));
+  }
+
+  // A row longer than the output buffer, cell by cell.
+  void writeLongRow(std::string_view row, const std::vector<int32_t>& kept) {
+    append(out, prefix);
+    bool hasCells = prefixHasCells;
+    forKeptCells(row, kept, [&](std::string_view cell) {
+      if (hasCells) append(out, ", ");
+      append(out, cell);
+      hasCells = true;
+    });
+    endLine(out);
+  }
+
+  static char* putSeparator(char* at) {
+    at[0] = ',';
+    at[1] = ' ';
+    return at + 2;
+  }
+
+  // Writes the cells of a comma-terminated row with ", " between them.
+  static char* putCells(char* at, std::string_view cells) {
+    for (const char* in = cells.data(), *last = in + cells.size() - 1; in != last; ++in) {
+      // The blank is written every time and kept only after a comma.
+      at[0] = *in;
+      at[1] = ' ';
+      at += 1 + (*in == ',');
+    }
+    return at;
+  }
+};
 
 }  // namespace
 
 void writeResult(LineWriter& output) {
   writeSchema(output, result);
-  writeRows(output, result);
+  if (preparedJoin) {
+    RowSink sink{*preparedJoin, output, {}, false};
+    forEachResultRow(*preparedJoin, sink);
+  }
   endLine(output);
 }
 

@@ -1,6 +1,7 @@
 // Writes the result section after the input copy: the schema line
 // "result( a char(10), b int)", one line per row with the cells separated
-// by ", ", and one empty line.
+// by ", ", and one empty line. The rows go from the join straight into the
+// output, as the join makes them.
 #pragma once
 
 #include <string>
@@ -12,11 +13,12 @@ namespace natjoin {
 
 // A type text as a header line writes it: a text that contains "char" as
 // "char(" + what follows its first "char" + ")", any other unchanged.
-//   printedType("char10") == "char(10)";  printedType("char") == "char()";  printedType("int") ==
-//   "int"
+//   printedType("char10") == "char(10)";  printedType("char") == "char()"
 std::string printedType(std::string_view type);
 
-// Appends the result section for `result` to `output`.
+// Appends the result section of the join that execJoin prepared to
+// `output`: the schema line of result, the rows of preparedJoin, if any,
+// and the empty last line.
 void writeResult(LineWriter& output);
 
 }  // namespace natjoin

@@ -1,45 +1,91 @@
-// The natural join of all relations, computed without forming their product.
+// The natural join of all relations, computed without forming their product
+// and handed out row by row, never held whole.
 //
 // The result is exactly what productJoin defines: the distinct column
 // definitions in order of first appearance; the combinations of one row of
 // each relation that agree on every set of equal definitions, in product
 // order (the last relation's row changes fastest); the cells of the leftmost
-// column of each set. The relations are walked in order, depth first, and
-// each relation after the first offers, through a hash index, only its rows
-// that agree with the partial row. The rows of the first relation are cut
-// into pieces that threads walk side by side.
+// column of each set. The relations are walked in the plan's order (see
+// join_plan.h), each step after the first offering, through a hash index,
+// only its rows that agree with the partial row.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "relation/tabla.h"
+#include "relation/join_walk.h"
+#include "relation/product_order.h"
+#include "relation/result_size.h"
 
 namespace natjoin {
 
 enum class JoinStatus {
   ok,
   tooManyRows,  // the result would hold more rows than int32_t counts
-  tooLarge,     // the result's storage would exceed the byte budget
+  tooLarge,     // a relation's text is longer than an index can point into
 };
 
+// A join planned, indexed and checked; its rows are made when asked for.
+// It refers to the relations it was prepared from, which must outlive it.
+struct PreparedJoin {
+  explicit PreparedJoin(const std::vector<Tabla>& r) : relations(r) {}
+
+  const std::vector<Tabla>& relations;
+  JoinPlan plan;
+  std::unique_ptr<JoinInput> input;  // none when some relation has no rows
+  uint64_t largestGroup = 0;         // rows of the largest group to reorder
+};
+
+// Plans the join of `relations`, indexes them and checks the result's size.
+// `status` tells whether the result fits; the join is returned either way.
+std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations,
+                                          JoinStatus& status);
+
+// Calls sink(partial, last) for the join's rows in product order: `partial`
+// holds the starts of one row of each relation but the last, in join-line
+// order, and each row of `last` (of the last relation) completes it to a
+// result row. With one relation the partial row is empty. Stops when the
+// sink returns false.
+template <typename Sink>
+void forEachResultRow(const PreparedJoin& join, Sink& sink) {
+  if (!join.input) return;
+  Walk w(*join.input);
+  if (walksInProductOrder(join.plan)) {
+    walk(w, sink);
+    return;
+  }
+  ProductOrder<Sink> reorder(join.plan, sink, join.largestGroup);
+  if (walk(w, reorder)) reorder.finish();
+}
+
+// Calls emit(cell) for the cells of `row` at the increasing positions `kept`.
+template <typename Emit>
+void forKeptCells(std::string_view row, const std::vector<int32_t>& kept, Emit emit) {
+  int32_t c = 0;
+  for (int32_t want : kept) {
+    for (; c < want; ++c)
+      popCell(row);
+    emit(popCell(row));
+    ++c;
+  }
+}
+
+// The join prepared by execJoin, whose rows writeResult writes; none before.
+extern std::unique_ptr<PreparedJoin> preparedJoin;
+
+// Prepares the join of the first relNumber relations of tablak into
+// preparedJoin and gives result its name "result" and its columns; its
+// rows stay with preparedJoin. With relNumber 0 or less, or when the result
+// would have too many rows, result stays as it is.
+JoinStatus execJoin();
+
+// The whole join as a relation named "result", for tests and tools; the
+// default state when there are no relations.
 struct JoinOutcome {
   JoinStatus status = JoinStatus::ok;
-  Tabla relation;  // named "result"; default state unless status is ok
+  Tabla relation;
 };
-
-// Joins `relations` in their order, on at most `threads` threads (0: as many
-// as the machine runs at once). The indexes and the result's own storage
-// may take at most `byteBudget` bytes; a larger result is refused before it
-// is built. With no relations the outcome is ok and the relation in the
-// default state. The result's cells are copies: it does not refer to
-// `relations`.
-JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::size_t byteBudget,
-                      std::size_t threads = 0);
-
-// Joins the first relNumber relations of tablak into result. With relNumber
-// 0 or less, result stays as it is. On a refusal result stays as it is too.
-JoinStatus execJoin(std::size_t byteBudget = SIZE_MAX);
+JoinOutcome indexJoin(const std::vector<Tabla>& relations);
 
 }  // namespace natjoin

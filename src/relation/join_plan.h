@@ -1,41 +1,62 @@
 // What the join needs to know of the relations' columns before it looks at
-// a single row: which columns reach the result, which columns of a relation
-// must agree among themselves, and on which cells each relation meets the
-// relations before it.
+// a single row: which columns reach the result, in which order the
+// relations are walked, and on which cells each relation meets the
+// relations walked before it.
+//
+// The walk follows the join line, except where a relation shares no column
+// with the relations before it while a later one does: then the later one
+// is walked first, so that the walk never forms a product that a later
+// relation would only filter. Such a walk hands its rows out of product
+// order, and the join puts them back (product_order.h).
+//   planJoin(R(a), S(b), T(a,b)): walk R, T (key a), S (key b); sharedPrefix 1
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "relation/tabla.h"
 
 namespace natjoin {
 
-// A cell of the partial row: column `column` of the row chosen at `level`.
+// A cell of the partial row: column `column` of the row chosen at walk step
+// `step`.
 struct CellRef {
-  int32_t level;
+  int32_t step;
   int32_t column;
 };
 
-struct RelationPlan {
-  // Columns whose definition appears here first, in order: what this
-  // relation adds to each result row.
-  std::vector<int32_t> keptCols;
+// One step of the walk: a relation and how its rows are found.
+struct StepPlan {
+  int32_t relation = 0;  // position on the join line
   // Pairs (k, j), k < j, of columns of this relation with equal definitions,
   // k the first of them: a row is used only when its cells agree.
   std::vector<std::pair<int32_t, int32_t>> selfPairs;
-  // One column for each definition that an earlier relation has too, and
-  // the cell of the partial row that it must equal, ordered by that cell's
-  // place in the partial row.
+  // One column for each definition that a relation walked earlier has too,
+  // and the cell of the partial row that it must equal, ordered by that
+  // cell's place in the partial row.
   std::vector<int32_t> keyCols;
   std::vector<CellRef> keySources;
 };
 
 struct JoinPlan {
   std::vector<ColumnName> columns;  // distinct definitions, in order of first appearance
-  std::vector<RelationPlan> relations;
+  // Per relation, in join-line order: the columns whose definition appears
+  // there first, in order: what that relation adds to each result row.
+  std::vector<std::vector<int32_t>> keptCols;
+  std::vector<StepPlan> steps;  // the walk, one step per relation
+  // How many first steps walk the join line's first relations in order;
+  // all of them when the walk keeps the join line's order.
+  std::size_t sharedPrefix = 0;
 };
 
-JoinPlan planJoin(const std::vector<Tabla>& relations);
+// The plan of the join of `relations`; without `walked`, only its columns
+// and kept columns (for a join that has no rows to walk).
+JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked = true);
+
+// Whether the walk hands its rows out in product order.
+inline bool walksInProductOrder(const JoinPlan& plan) {
+  return plan.sharedPrefix == plan.steps.size();
+}
 
 }  // namespace natjoin

@@ -6,11 +6,11 @@ namespace natjoin {
 
 namespace {
 
-// The key's sources come level by level, so each source row is read once.
-std::vector<KeyPart> keyPartsOf(const RelationPlan& plan) {
+// The key's sources come step by step, so each source row is read once.
+std::vector<KeyPart> keyPartsOf(const StepPlan& plan) {
   std::vector<KeyPart> parts;
   for (const CellRef& source : plan.keySources) {
-    if (parts.empty() || parts.back().level != source.level) parts.push_back({source.level, {}});
+    if (parts.empty() || parts.back().step != source.step) parts.push_back({source.step, {}});
     parts.back().cols.push_back(source.column);
   }
   return parts;
@@ -20,43 +20,43 @@ std::vector<KeyPart> keyPartsOf(const RelationPlan& plan) {
 
 Walk::Walk(const JoinInput& input)
     : in(input),
-      frontier(input.relations.size()),
-      spans(input.relations.size()),
-      singles(input.relations.size()),
-      keys(input.relations.size()) {
-  for (const RelationPlan& plan : input.plan.relations)
+      frontier(input.plan.steps.size()),
+      spans(input.plan.steps.size()),
+      singles(input.plan.steps.size()),
+      keys(input.plan.steps.size()) {
+  for (const StepPlan& plan : input.plan.steps)
     keyParts.push_back(keyPartsOf(plan));
 }
 
-void appendKey(Walk& w, std::size_t level, const RowStart* partial, Cells& keys) {
-  for (const KeyPart& part : w.keyParts[level]) {
-    const Tabla& source = w.in.relations[static_cast<std::size_t>(part.level)];
-    appendCellsAt(rowFrom(source, partial[part.level]), part.cols, keys, w.scratch);
+void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys) {
+  for (const KeyPart& part : w.keyParts[step]) {
+    const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
+    appendCellsAt(rowFrom(source, partial[part.step]), part.cols, keys, w.scratch);
   }
 }
 
-void batchKeys(Walk& w, std::size_t level, const std::vector<RowStart>& partials, Cells& keys) {
+void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials, Cells& keys) {
   keys.clear();
   // One load per source row, however many of its columns the key takes.
-  for (std::size_t p = 0; p < partials.size(); p += level) {
-    for (const KeyPart& part : w.keyParts[level]) {
-      const Tabla& source = w.in.relations[static_cast<std::size_t>(part.level)];
-      prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(part.level)]).data());
+  for (std::size_t p = 0; p < partials.size(); p += step) {
+    for (const KeyPart& part : w.keyParts[step]) {
+      const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
+      prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(part.step)]).data());
     }
   }
-  for (std::size_t p = 0; p < partials.size(); p += level)
-    appendKey(w, level, &partials[p], keys);
+  for (std::size_t p = 0; p < partials.size(); p += step)
+    appendKey(w, step, &partials[p], keys);
 }
 
-int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most,
                       std::vector<RowStart>& batch) {
-  const Tabla& first = w.in.relations[0];
-  const RelationPlan& plan = w.in.plan.relations[0];
+  const Tabla& first = relationAt(w.in, 0);
+  const StepPlan& plan = w.in.plan.steps[0];
   batch.clear();
   Cells cells;
-  for (; from < to && batch.size() < most; ++from) {
+  for (; from < first.rowNumber && batch.size() < most; ++from) {
     if (plan.selfPairs.empty() || selfPairsAgree(plan, rowAt(first, from), cells))
-      batch.push_back(rowStart(first, from));
+      batch.push_back(rowName(first, from));
   }
   return from;
 }

@@ -1,10 +1,11 @@
-// The walk over the relations in join-line order that yields the join's
-// combinations in product order without forming the product.
+// The walk over the relations in the plan's order that yields the join's
+// combinations without forming any product.
 //
-// A partial row is the starts of the rows chosen in the relations before
-// some level, one per relation, in order. The walk hands every partial row
-// over all relations but the last, with the rows of the last relation that
-// complete it, to a callback.
+// A partial row is the starts of the rows chosen at the first steps of the
+// walk, one per step, in walk order. The walk hands every partial row over
+// all steps but the last, with the rows of the last step's relation that
+// complete it, to a callback: in lexicographic order of the walk, which is
+// product order when the walk keeps the join line's order.
 #pragma once
 
 #include <algorithm>
@@ -19,12 +20,17 @@ namespace natjoin {
 struct JoinInput {
   const std::vector<Tabla>& relations;
   const JoinPlan& plan;
-  std::vector<RowIndex> indexes;  // one per relation; the first has no key
+  std::vector<RowIndex> indexes;  // one per step; the first step's has no rows
 };
 
-// The columns of one earlier row that make up a level's key.
+// The relation walked at `step`.
+inline const Tabla& relationAt(const JoinInput& in, std::size_t step) {
+  return in.relations[static_cast<std::size_t>(in.plan.steps[step].relation)];
+}
+
+// The columns of one earlier row that make up a step's key.
 struct KeyPart {
-  int32_t level;
+  int32_t step;
   std::vector<int32_t> cols;
 };
 
@@ -33,25 +39,25 @@ struct Walk {
   explicit Walk(const JoinInput& input);
 
   const JoinInput& in;
-  std::vector<std::vector<KeyPart>> keyParts;   // of each level's key, in order
-  std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each level
-  std::vector<std::vector<RowSpan>> spans;      // their rows at that level
+  std::vector<std::vector<KeyPart>> keyParts;   // of each step's key, in order
+  std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
+  std::vector<std::vector<RowSpan>> spans;      // their rows at that step
   std::vector<std::vector<RowStart>> singles;   // the rows of one-row spans
-  std::vector<Cells> keys;                      // their keys for that level
+  std::vector<Cells> keys;                      // their keys for that step
   Cells scratch;
 };
 
-// Appends the cells that the rows of `level` must match: the partial row's
-// cells of the definitions that `level` shares with earlier relations.
-void appendKey(Walk& w, std::size_t level, const RowStart* partial, Cells& keys);
+// Appends the cells that the rows of `step` must match: the partial row's
+// cells of the definitions that `step` shares with earlier steps.
+void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys);
 
-// The keys of a batch of partial rows of `level` starts each.
-void batchKeys(Walk& w, std::size_t level, const std::vector<RowStart>& partials, Cells& keys);
+// The keys of a batch of partial rows of `step` starts each.
+void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials, Cells& keys);
 
-// Fills `batch` with the starts of the next usable rows of the first
-// relation, at most `most` of them, from row `from` on and before row `to`.
-// Returns the row after the last one examined.
-int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+// Fills `batch` with the starts of the next usable rows of the first step's
+// relation, at most `most` of them, from row `from` on. Returns the row
+// after the last one examined.
+int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most,
                       std::vector<RowStart>& batch);
 
 // Starts loading the text of the rows that the callback is about to read.
@@ -59,63 +65,64 @@ void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
 
 namespace walk_detail {
 
-constexpr std::size_t kBatch = 512;            // partial rows looked up together
-constexpr std::size_t kMaxBatchedLevels = 32;  // longer joins are walked one row at a time
+constexpr std::size_t kBatch = 512;           // partial rows looked up together
+constexpr std::size_t kMaxBatchedSteps = 32;  // longer walks go one row at a time
 
-// Extends `partials` (each `level` starts) by the agreeing rows of relation
-// `level`, in order, batch by batch, down to the last relation, whose rows
-// go to `onLast` with their partial row. False when `onLast` asked to stop.
+// Extends `partials` (each `step` starts) by the agreeing rows of the
+// relation at `step`, in order, batch by batch, down to the last step,
+// whose rows go to `onLast` with their partial row. False when `onLast`
+// asked to stop.
 template <typename OnLast>
-bool expand(Walk& w, std::size_t level, const std::vector<RowStart>& partials, OnLast& onLast) {
-  std::vector<RowSpan>& spans = w.spans[level];
-  spans.resize(partials.size() / level);
-  batchKeys(w, level, partials, w.keys[level]);
-  const std::size_t width = w.in.plan.relations[level].keySources.size();
-  findRowsBatch(w.in.indexes[level], w.keys[level], width, spans, w.singles[level]);
-  if (level + 1 == w.in.relations.size()) {
-    prefetchRows(w.in.relations[level], spans);
+bool expand(Walk& w, std::size_t step, const std::vector<RowStart>& partials, OnLast& onLast) {
+  std::vector<RowSpan>& spans = w.spans[step];
+  spans.resize(partials.size() / step);
+  batchKeys(w, step, partials, w.keys[step]);
+  const std::size_t width = w.in.plan.steps[step].keySources.size();
+  findRowsBatch(w.in.indexes[step], w.keys[step], width, spans, w.singles[step]);
+  if (step + 1 == w.in.plan.steps.size()) {
+    prefetchRows(relationAt(w.in, step), spans);
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      if (!onLast(&partials[i * level], spans[i])) return false;
+      if (!onLast(&partials[i * step], spans[i])) return false;
     }
     return true;
   }
-  std::vector<RowStart>& next = w.frontier[level + 1];
+  std::vector<RowStart>& next = w.frontier[step + 1];
   next.clear();
   for (std::size_t i = 0; i < spans.size(); ++i) {
     for (const RowStart* row = spans[i].begin; row != spans[i].end; ++row) {
-      next.insert(next.end(), &partials[i * level], &partials[i * level] + level);
+      next.insert(next.end(), &partials[i * step], &partials[i * step] + step);
       next.push_back(*row);
-      if (next.size() < kBatch * (level + 1)) continue;
-      if (!expand(w, level + 1, next, onLast)) return false;
+      if (next.size() < kBatch * (step + 1)) continue;
+      if (!expand(w, step + 1, next, onLast)) return false;
       next.clear();
     }
   }
-  return next.empty() || expand(w, level + 1, next, onLast);
+  return next.empty() || expand(w, step + 1, next, onLast);
 }
 
 // The same walk one partial row at a time, with no recursion and memory
-// proportional to the number of relations, for very long join lines.
+// proportional to the number of steps, for very long join lines.
 template <typename OnLast>
 bool walkDepthFirst(Walk& w, RowSpan first, OnLast& onLast) {
-  const std::size_t last = w.in.relations.size() - 1;
+  const std::size_t last = w.in.plan.steps.size() - 1;
   std::vector<RowStart> chosen(last), single(last + 1);
   std::vector<RowSpan> spans(last);
   spans[0] = first;
   Cells key;
-  std::size_t level = 0;
+  std::size_t step = 0;
   for (;;) {
-    RowSpan& span = spans[level];
+    RowSpan& span = spans[step];
     if (span.begin == span.end) {
-      if (level == 0) return true;
-      --level;
+      if (step == 0) return true;
+      --step;
       continue;
     }
-    chosen[level] = *span.begin++;
+    chosen[step] = *span.begin++;
     key.clear();
-    appendKey(w, level + 1, chosen.data(), key);
-    const RowSpan next = findRows(w.in.indexes[level + 1], key.data(), single[level + 1]);
-    if (level + 1 < last)
-      spans[++level] = next;
+    appendKey(w, step + 1, chosen.data(), key);
+    const RowSpan next = findRows(w.in.indexes[step + 1], key.data(), single[step + 1]);
+    if (step + 1 < last)
+      spans[++step] = next;
     else if (!onLast(chosen.data(), next))
       return false;
   }
@@ -123,23 +130,24 @@ bool walkDepthFirst(Walk& w, RowSpan first, OnLast& onLast) {
 
 }  // namespace walk_detail
 
-// Hands `onLast(partial, rows)` every partial row that starts with a usable
-// row of the first relation in [from, to), in product order, with the rows
-// of the last relation that complete it. Stops early when `onLast` returns
-// false; returns false then.
+// Hands `onLast(partial, rows)` every partial row, in the walk's order,
+// with the rows of the last step's relation that complete it; with a single
+// step, the partial row is empty and the rows come in batches. Stops early
+// when `onLast` returns false; returns false then.
 template <typename OnLast>
-bool walk(Walk& w, int32_t from, int32_t to, OnLast& onLast) {
+bool walk(Walk& w, OnLast& onLast) {
   using namespace walk_detail;
-  const std::size_t levels = w.in.relations.size();
+  const std::size_t steps = w.in.plan.steps.size();
+  const int32_t rows = relationAt(w.in, 0).rowNumber;
   std::vector<RowStart> batch;
-  const RowStart noPartial[1] = {0};  // a partial row of no relations
-  while (from < to) {
-    from = nextFirstRows(w, from, to, kBatch, batch);
+  const RowStart noPartial[1] = {0};  // a partial row of no steps
+  for (int32_t from = 0; from < rows;) {
+    from = nextFirstRows(w, from, kBatch, batch);
     const RowSpan first{batch.data(), batch.data() + batch.size()};
     if (first.size() == 0) continue;
-    const bool goOn = levels == 1                   ? onLast(noPartial, first)
-                      : levels <= kMaxBatchedLevels ? expand(w, 1, batch, onLast)
-                                                    : walkDepthFirst(w, first, onLast);
+    const bool goOn = steps == 1                   ? onLast(noPartial, first)
+                      : steps <= kMaxBatchedSteps ? expand(w, 1, batch, onLast)
+                                                  : walkDepthFirst(w, first, onLast);
     if (!goOn) return false;
   }
   return true;

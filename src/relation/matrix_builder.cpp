@@ -18,7 +18,7 @@ std::size_t rowBytes(std::size_t rows) {
 // Makes room for `extra` more bytes of text, doubling as a string does but
 // never past the limit.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
-  BigString& text = b.matrix.text;
+  std::string& text = b.matrix.text;
   if (text.capacity() - text.size() >= extra) return true;
   const std::size_t needed = text.size() + extra;
   const std::size_t other = rowBytes(b.matrix.rowEnd.capacity());
@@ -29,7 +29,7 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
 
 // Makes room for one more row end, within the limit.
 bool reserveRow(MatrixBuilder& b) {
-  BigVector<std::size_t>& rowEnd = b.matrix.rowEnd;
+  std::vector<std::size_t>& rowEnd = b.matrix.rowEnd;
   if (rowEnd.size() < rowEnd.capacity()) return true;
   const std::size_t wanted = std::max<std::size_t>(16, 2 * rowEnd.capacity());
   if (rowBytes(wanted) + b.matrix.text.capacity() > b.byteLimit) {
@@ -39,6 +39,14 @@ bool reserveRow(MatrixBuilder& b) {
   }
   rowEnd.reserve(wanted);
   return true;
+}
+
+// Doubling leaves up to half of each array unused; a block keeps at most an
+// eighth of its size spare, so many small blocks do not hold many large
+// buffers. Shrinking copies, but only what growth copied at least once.
+void giveBackSpare(Matrix& m) {
+  if (m.text.capacity() - m.text.size() > m.text.size() / 8 + 64) m.text.shrink_to_fit();
+  if (m.rowEnd.capacity() - m.rowEnd.size() > m.rowEnd.size() / 8 + 8) m.rowEnd.shrink_to_fit();
 }
 
 // Notes a comma that ends the text at `end`: after every colNumber-th one a
@@ -56,7 +64,7 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
 // blanks one stays), and ends a row after every colNumber-th comma. The
 // caller has made room for `values`.
 bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
-  BigString& text = b.matrix.text;
+  std::string& text = b.matrix.text;
   const std::size_t start = text.size();
   text.resize(start + values.size());
   char* const base = text.data();
@@ -77,18 +85,10 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
 
 }  // namespace
 
-MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit, std::size_t dataBytes) {
+MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit) {
   MatrixBuilder b;
   b.colNumber = std::max<int32_t>(colNumber, 0);
   b.byteLimit = byteLimit;
-  if (b.colNumber == 0 || dataBytes < BigAllocator<char>::kMapped) return b;
-  // Each line's end makes room for the comma that follows its values; rows
-  // are counted as if every cell took two bytes, as most do.
-  const std::size_t text = dataBytes + 1;
-  const std::size_t rows = text / (2 * static_cast<std::size_t>(b.colNumber)) + 1;
-  if (text > byteLimit / 2 || rowBytes(rows) > byteLimit / 2 - text) return b;
-  b.matrix.text.reserve(text);
-  b.matrix.rowEnd.reserve(rows);
   return b;
 }
 
@@ -115,7 +115,7 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
   } else {
     // Characters after the last comma never form a cell; missing cells are empty.
     const std::size_t lastComma = m.text.rfind(',');
-    m.text.resize(lastComma == BigString::npos ? 0 : lastComma + 1);
+    m.text.resize(lastComma == std::string::npos ? 0 : lastComma + 1);
     const std::size_t missing = (rows - m.rowEnd.size()) * static_cast<std::size_t>(b.colNumber) -
                                 static_cast<std::size_t>(b.cellsInRow);
     if (m.text.size() + missing + rowBytes(rows) > b.byteLimit) return refuse(b);
@@ -128,8 +128,7 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
       left -= step;
     }
   }
-  // No shrinking: it would copy the whole block once more, and the unused
-  // capacity of a large block is address space whose pages are never touched.
+  giveBackSpare(m);
   return true;
 }
 

@@ -24,11 +24,9 @@ struct MatrixBuilder {
 };
 
 // Starts a matrix of `colNumber` cells per row that may take `byteLimit`
-// bytes. `dataBytes` is about how many bytes the data lines may take: room
-// for that much is reserved when it fits the limit, so that the matrix need
-// not grow by copying (pages of the reservation not reached are never
-// touched).
-MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit, std::size_t dataBytes = 0);
+// bytes. Its arrays grow by doubling as lines come, and give back what is
+// left spare when the matrix is finished.
+MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit);
 
 // Takes the values of one data line (the line, then a comma). Returns false,
 // and sets tooLarge, when the matrix would exceed its byte limit.

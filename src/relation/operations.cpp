@@ -1,7 +1,5 @@
 #include "relation/operations.h"
 
-#include <memory>
-
 namespace natjoin {
 
 namespace {
@@ -9,16 +7,6 @@ namespace {
 std::vector<ColumnName> columnsOf(const Tabla& t) {
   if (t.colNumber == 0) return {};
   return *t.columns;
-}
-
-Tabla relationOf(std::string name, std::vector<ColumnName> columns, Matrix matrix) {
-  Tabla t;
-  t.name = std::move(name);
-  t.colNumber = static_cast<int32_t>(columns.size());
-  t.rowNumber = static_cast<int32_t>(matrix.rowEnd.size());
-  t.columns = std::make_shared<const std::vector<ColumnName>>(std::move(columns));
-  t.matrix = std::make_shared<const Matrix>(std::move(matrix));
-  return t;
 }
 
 }  // namespace
@@ -38,7 +26,7 @@ Tabla doDirekt(const Tabla& left, const Tabla& right) {
       appendRow(m, row);
     }
   }
-  return relationOf("retVal", std::move(columns), std::move(m));
+  return makeRelation("retVal", std::move(columns), std::move(m));
 }
 
 Tabla delCol(const Tabla& t, int32_t j) {
@@ -51,7 +39,7 @@ Tabla delCol(const Tabla& t, int32_t j) {
     cells.erase(cells.begin() + j);
     appendRow(m, cells);
   }
-  return relationOf("", std::move(columns), std::move(m));
+  return makeRelation("", std::move(columns), std::move(m));
 }
 
 Tabla delRow(const Tabla& t, int32_t p) {
@@ -62,7 +50,7 @@ Tabla delRow(const Tabla& t, int32_t p) {
     cellsAt(t, r, cells);
     appendRow(m, cells);
   }
-  return relationOf("", columnsOf(t), std::move(m));
+  return makeRelation("", columnsOf(t), std::move(m));
 }
 
 }  // namespace natjoin

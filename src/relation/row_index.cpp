@@ -14,9 +14,9 @@ namespace {
 // value: the start of the group's only row, or the number of the larger
 // group. During the build every used slot has the one-row form, and the
 // rows are counted beside the slots.
-constexpr int kTagShift = 42;
-constexpr uint64_t kUsed = uint64_t{1} << 41;
-constexpr uint64_t kSeveral = uint64_t{1} << 40;
+constexpr uint64_t kSeveral = uint64_t{1} << kRowStartBits;
+constexpr uint64_t kUsed = kSeveral << 1;
+constexpr int kTagShift = kRowStartBits + 2;
 constexpr uint64_t kValue = kSeveral - 1;
 
 uint64_t tagOf(uint64_t hash) {
@@ -114,20 +114,20 @@ RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t 
 }
 
 // Whether `row` takes part in the join; notes it in the index's figures.
-bool isUsable(RowIndex& index, const RelationPlan& plan, std::string_view row, Cells& cells) {
+bool isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells) {
   if (!selfPairsAgree(plan, row, cells)) return false;
   ++index.usableRows;
   index.longestRow = std::max(index.longestRow, row.size());
   return true;
 }
 
-BigVector<RowStart> usableStarts(RowIndex& index, const RelationPlan& plan) {
+std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
   const Tabla& t = *index.relation;
-  BigVector<RowStart> usable;
+  std::vector<RowStart> usable;
   usable.reserve(static_cast<std::size_t>(t.rowNumber));
   Cells cells;
   for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (isUsable(index, plan, rowAt(t, r), cells)) usable.push_back(rowStart(t, r));
+    if (isUsable(index, plan, rowAt(t, r), cells)) usable.push_back(rowName(t, r));
   }
   return usable;
 }
@@ -139,7 +139,7 @@ constexpr uint32_t kUnusable = UINT32_MAX;
 // usable row notes its slot.
 struct Grouping {
   std::vector<uint32_t> slotOf;  // kUnusable for rows left out
-  BigVector<uint32_t> count;     // rows of each slot's group
+  std::vector<uint32_t> count;     // rows of each slot's group
   Cells keys, scratch, cells;    // reused from run to run
 };
 
@@ -152,9 +152,11 @@ std::size_t findBuildSlot(const RowIndex& index, const std::string_view* key, ui
 // Gives the usable rows among `count` rows from `from` to their groups.
 // Their keys are hashed first, and then in rounds their slots and the rows
 // that confirm them are loaded, so that the cache misses overlap.
-void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t count,
+constexpr int32_t kRun = 64;  // rows whose lookups overlap
+
+void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
               Grouping& grouping) {
-  constexpr std::size_t kMaxRun = 64;
+  constexpr std::size_t kMaxRun = kRun;
   Cells &keys = grouping.keys, &scratch = grouping.scratch, &cells = grouping.cells;
   uint64_t hashes[kMaxRun];
   int32_t rows[kMaxRun];
@@ -183,8 +185,7 @@ void groupRun(RowIndex& index, const RelationPlan& plan, int32_t from, int32_t c
   }
 }
 
-Grouping groupByKey(RowIndex& index, const RelationPlan& plan) {
-  constexpr int32_t kRun = 64;
+Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
   index.slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
@@ -220,7 +221,7 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
 
 }  // namespace
 
-RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
@@ -232,7 +233,7 @@ RowIndex buildIndex(const Tabla& t, const RelationPlan& plan) {
   return index;
 }
 
-RowIndex surveyRows(const Tabla& t, const RelationPlan& plan) {
+RowIndex surveyRows(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
   Cells cells;
@@ -241,7 +242,7 @@ RowIndex surveyRows(const Tabla& t, const RelationPlan& plan) {
   return index;
 }
 
-bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells) {
+bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
   if (plan.selfPairs.empty()) return true;
   splitInto(row, cells);
   for (const auto& [k, j] : plan.selfPairs) {

@@ -28,28 +28,30 @@ struct RowIndex {
   std::vector<int32_t> keyCols;
   // The rows of groups of two or more, group after group; without key
   // columns, all usable rows.
-  BigVector<RowStart> rows;
-  BigVector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
-  BigVector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
+  std::vector<RowStart> rows;
+  std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
+  std::vector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
   std::size_t usableRows = 0;
   std::size_t longestRow = 0;  // bytes of the longest usable row
 };
 
-// Starts of row texts must stay below this for a relation to be indexed.
-constexpr RowStart kMaxRowStart = (RowStart{1} << 40) - 1;
+// Bits of a slot that hold a row's start: starts of row texts must stay
+// below kMaxRowStart for a relation to be indexed.
+constexpr int kRowStartBits = 40;
+constexpr RowStart kMaxRowStart = (RowStart{1} << kRowStartBits) - 1;
 
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group.
 // `t` must outlive the index and its text be shorter than kMaxRowStart.
-RowIndex buildIndex(const Tabla& t, const RelationPlan& plan);
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
 // The figures of an index (usableRows, longestRow) without its rows: for
-// the first relation, which the join walks in place.
-RowIndex surveyRows(const Tabla& t, const RelationPlan& plan);
+// the first step, whose relation the join walks in place.
+RowIndex surveyRows(const Tabla& t, const StepPlan& plan);
 
 // Whether the cells of `row` (a whole row, as from rowAt) agree on each of
 // the plan's self-paired columns; `cells` is scratch space.
-bool selfPairsAgree(const RelationPlan& plan, std::string_view row, Cells& cells);
+bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells);
 
 // The rows whose key cells equal `key`, in row order; empty when none do.
 // An index without key columns gives all its rows whatever `key` is. A

@@ -40,18 +40,22 @@ void appendRow(Matrix& m, const Cells& cells) {
   m.rowEnd.push_back(m.text.size());
 }
 
-Tabla makeTabla(std::string name, std::vector<ColumnName> columns,
-                const std::vector<std::vector<std::string>>& rows) {
-  auto matrix = std::make_shared<Matrix>();
-  for (const auto& row : rows)
-    appendRow(*matrix, Cells(row.begin(), row.end()));
+Tabla makeRelation(std::string name, std::vector<ColumnName> columns, Matrix matrix) {
   Tabla t;
   t.name = std::move(name);
   t.colNumber = static_cast<int32_t>(columns.size());
-  t.rowNumber = static_cast<int32_t>(rows.size());
+  t.rowNumber = static_cast<int32_t>(matrix.rowEnd.size());
   t.columns = std::make_shared<const std::vector<ColumnName>>(std::move(columns));
-  t.matrix = std::move(matrix);
+  t.matrix = std::make_shared<const Matrix>(std::move(matrix));
   return t;
+}
+
+Tabla makeTabla(std::string name, std::vector<ColumnName> columns,
+                const std::vector<std::vector<std::string>>& rows) {
+  Matrix matrix;
+  for (const auto& row : rows)
+    appendRow(matrix, Cells(row.begin(), row.end()));
+  return makeRelation(std::move(name), std::move(columns), std::move(matrix));
 }
 
 }  // namespace natjoin

@@ -15,16 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "relation/big_allocator.h"
-#include "relation/column_name.h"
+#include "text/column_name.h"
 
 namespace natjoin {
 
 using Cells = std::vector<std::string_view>;
 
 struct Matrix {
-  BigString text;                 // all cells, each followed by ','
-  BigVector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
+  std::string text;                 // all cells, each followed by ','
+  std::vector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
 struct Tabla {
@@ -45,6 +44,13 @@ inline RowStart rowStart(const Tabla& t, int32_t r) {
   return r == 0 ? 0 : t.matrix->rowEnd[static_cast<std::size_t>(r) - 1];
 }
 
+// How the join names row `r`: where its text starts, which grows with the
+// row number. Rows without cells all start at 0, so they are named by their
+// number; rowFrom gives such a name the empty text.
+inline RowStart rowName(const Tabla& t, int32_t r) {
+  return t.colNumber == 0 ? static_cast<RowStart>(r) : rowStart(t, r);
+}
+
 // Row `r` (0 <= r < rowNumber) as its comma-terminated list of cells: a
 // view into the matrix.
 inline std::string_view rowAt(const Tabla& t, int32_t r) {
@@ -53,11 +59,12 @@ inline std::string_view rowAt(const Tabla& t, int32_t r) {
   return std::string_view(m.text.data() + begin, m.rowEnd[static_cast<std::size_t>(r)] - begin);
 }
 
-// The text from the row that starts at `start` to the end of the matrix:
+// The text from the row named `start` (see rowName) to the end of the matrix:
 // popCell, cellOf and appendCellsAt read the row's cells from it as from
 // rowAt, without the row's end being looked up.
 inline std::string_view rowFrom(const Tabla& t, RowStart start) {
-  const BigString& text = t.matrix->text;
+  const std::string& text = t.matrix->text;
+  start = std::min<RowStart>(start, text.size());
   return std::string_view(text.data() + start, text.size() - start);
 }
 
@@ -95,6 +102,10 @@ void splitInto(std::string_view row, Cells& cells);
 
 // Appends one row of cells to a matrix under construction.
 void appendRow(Matrix& m, const Cells& cells);
+
+// The relation `name` of `columns` whose rows are those of `matrix`; the
+// one place where a relation record is put together.
+Tabla makeRelation(std::string name, std::vector<ColumnName> columns, Matrix matrix);
 
 // A relation built from plain values; for tools and tests.
 Tabla makeTabla(std::string name, std::vector<ColumnName> columns,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "relation/column_name.h"
+#include "text/column_name.h"
 
 namespace natjoin {
 

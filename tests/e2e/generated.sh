@@ -39,8 +39,8 @@ relation() {  # name column rows: one int column, values 0..rows-1
 }
 
 case $check in
-  product_beyond_memory_is_refused)
-    { echo "join(R, S)"; relation R a 40000; relation S b 40000; } >in.txt
+  product_beyond_row_count_is_refused_under_memory_limit)
+    { echo "join(R, S, T)"; relation R a 2000; relation S b 2000; relation T c 2000; } >in.txt
     expect_refusal "Az eredmeny tul nagy!" 1000000 ;;
   product_beyond_row_count_is_refused)
     { echo "join(R, S, T)"; relation R a 2000; relation S b 2000; relation T c 2000; } >in.txt

@@ -24,7 +24,7 @@ void expectJoin(const std::vector<Tabla>& relations, const Expected& expected) {
   EXPECT_EQ(literal.name, "result");
   EXPECT_EQ(columnsOf(literal), expected.columns);
   EXPECT_EQ(rowsOf(literal), expected.rows);
-  const JoinOutcome fast = indexJoin(relations, SIZE_MAX);
+  const JoinOutcome fast = indexJoin(relations);
   ASSERT_EQ(fast.status, JoinStatus::ok);
   EXPECT_EQ(fast.relation.name, "result");
   EXPECT_EQ(columnsOf(fast.relation), expected.columns);
@@ -87,62 +87,22 @@ TEST(ExecJoin, LeavesResultAloneWithoutRelationsAndTablakUnchanged) {
   tablak = {makeTabla("R", {kA}, {{"1"}})};
   EXPECT_EQ(execJoin(), JoinStatus::ok);
   EXPECT_EQ(result.name, "result");
+  EXPECT_EQ(columnsOf(result), (std::vector<ColumnName>{kA}));
   EXPECT_EQ(rowsOf(tablak[0]), (Rows{{"1"}}));
   EXPECT_EQ(tablak[0].name, "R");
   relNumber = 0;
   tablak.clear();
   result = Tabla();
+  preparedJoin.reset();
 }
 
-TEST(IndexJoin, RefusesResultsBeyondTheRowCountOrTheBudget) {
+TEST(IndexJoin, RefusesResultsBeyondTheRowCountOnly) {
   std::vector<std::vector<std::string>> rows(2000, {"v"});
   const Tabla big = makeTabla("R", {kA}, rows);
   const Tabla other = makeTabla("S", {kB}, rows);
   const Tabla third = makeTabla("T", {kD}, rows);
-  EXPECT_EQ(indexJoin({big, other, third}, SIZE_MAX).status, JoinStatus::tooManyRows);
-  EXPECT_EQ(indexJoin({big, other}, 1000).status, JoinStatus::tooLarge);
-  EXPECT_EQ(indexJoin({big, other}, SIZE_MAX).relation.rowNumber, 4000000);
-}
-
-// A result row far smaller than the longest rows: the size bound exceeds
-// the budget, so the rows are counted, and the result fits.
-TEST(IndexJoin, CountsTheResultWhenOnlyItsBoundExceedsTheBudget) {
-  Rows left, right;
-  for (int i = 0; i < 100; ++i) {
-    left.push_back({std::to_string(i)});
-    right.push_back({std::to_string(i), "v"});
-  }
-  right.push_back({"unmatched", std::string(100000, 'x')});
-  const JoinOutcome joined =
-      indexJoin({makeTabla("R", {kA}, left), makeTabla("S", {kA, kB}, right)}, 1 << 20);
-  ASSERT_EQ(joined.status, JoinStatus::ok);
-  EXPECT_EQ(joined.relation.rowNumber, 100);
-  EXPECT_EQ(rowsOf(joined.relation)[99], (std::vector<std::string>{"99", "v"}));
-}
-
-// The first relation's rows are cut into pieces for threads when it has
-// tens of thousands of rows; the pieces must join into the one-thread result.
-TEST(IndexJoin, PiecesOnThreadsGiveTheRowsOfOneThread) {
-  for (unsigned seed = 1; seed <= 8; ++seed) {
-    std::mt19937 rng(seed);
-    const ColumnName kC{"c", "int"};
-    Rows first, second, third;
-    for (int i = 0; i < 70000; ++i) {
-      const std::string a = std::to_string(rng() % 50);
-      first.push_back({a, rng() % 3 == 0 ? a : std::to_string(rng() % 50), std::to_string(i)});
-    }
-    for (int i = 0; i < 200; ++i)
-      second.push_back({std::to_string(rng() % 50), std::to_string(rng() % 5)});
-    for (int i = 0; i < 3; ++i)
-      third.push_back({std::to_string(rng() % 5)});
-    const std::vector<Tabla> relations = {makeTabla("R", {kA, kA, kD}, first),
-                                          makeTabla("S", {kA, kC}, second),
-                                          makeTabla("T", {kC}, third)};
-    const JoinOutcome one = indexJoin(relations, SIZE_MAX, 1);
-    const JoinOutcome several = indexJoin(relations, SIZE_MAX, 4);
-    ASSERT_EQ(several.status, JoinStatus::ok);
-    ASSERT_EQ(rowsOf(several.relation), rowsOf(one.relation)) << "seed " << seed;
-  }
+  EXPECT_EQ(indexJoin({big, other, third}).status, JoinStatus::tooManyRows);
+  EXPECT_EQ(indexJoin({big, other}).relation.rowNumber, 4000000);
 }
 
 // A random relation set: few column names, two types, small value sets, so
@@ -174,7 +134,7 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnRandomRelationSets) {
     std::mt19937 rng(seed);
     const std::vector<Tabla> relations = randomRelations(rng);
     const Tabla expected = productJoin(relations);
-    const JoinOutcome fast = indexJoin(relations, SIZE_MAX);
+    const JoinOutcome fast = indexJoin(relations);
     ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
     ASSERT_EQ(columnsOf(fast.relation), columnsOf(expected)) << "seed " << seed;
     ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
@@ -199,7 +159,7 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnLongJoinLines) {
       relations.push_back(makeTabla("R", {column}, rows));
     }
     const Tabla expected = productJoin(relations);
-    const JoinOutcome fast = indexJoin(relations, SIZE_MAX);
+    const JoinOutcome fast = indexJoin(relations);
     ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
     ASSERT_EQ(columnsOf(fast.relation), columnsOf(expected)) << "seed " << seed;
     ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;

@@ -11,11 +11,8 @@ namespace natjoin {
 namespace {
 
 Rows cutWhole(std::string_view data, int32_t n, int32_t rows) {
-  Tabla t;
-  t.colNumber = n;
-  t.rowNumber = rows;
-  t.matrix = std::make_shared<const Matrix>(cutRows(data, n, rows));
-  return rowsOf(t);
+  return rowsOf(makeRelation("R", std::vector<ColumnName>(static_cast<std::size_t>(n)),
+                             cutRows(data, n, rows)));
 }
 
 Rows byFillMatrix(std::string_view data, int32_t n, int32_t rows) {
@@ -63,10 +60,8 @@ TEST(MatrixBuilder, LineByLineEqualsTheWholeDataText) {
     }
     const int32_t rows = static_cast<int32_t>(lines.size());
     ASSERT_TRUE(finishMatrix(b, rows));
-    Tabla t;
-    t.colNumber = n;
-    t.rowNumber = rows;
-    t.matrix = std::make_shared<const Matrix>(std::move(b.matrix));
+    const Tabla t = makeRelation("R", std::vector<ColumnName>(static_cast<std::size_t>(n)),
+                                 std::move(b.matrix));
     EXPECT_EQ(rowsOf(t), byFillMatrix(data, n, rows)) << "n=" << n;
   }
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "relation/globals.h"
+#include "relation/join.h"
 
 namespace natjoin {
 namespace {
@@ -18,22 +19,47 @@ TEST(PrintedType, ParenthesesGoBackAroundTheLength) {
   EXPECT_EQ(printedType("xchar7char"), "char(7char)");
 }
 
-std::string written(const Tabla& t) {
-  result = t;
+// The result section of the join of `relations`.
+std::string written(std::vector<Tabla> relations) {
+  relNumber = static_cast<int32_t>(relations.size());
+  tablak = std::move(relations);
+  EXPECT_EQ(execJoin(), JoinStatus::ok);
   std::ostringstream out;
   LineWriter w = openWriter(out);
   writeResult(w);
   flushWriter(w);
+  relNumber = 0;
+  tablak.clear();
   result = Tabla();
+  preparedJoin.reset();
   return out.str();
 }
 
 TEST(WriteResult, SchemaRowsAndTheEmptyLastLine) {
-  Tabla t = makeTabla("result", {{"a", "char10"}, {"b", "int"}, {"e", ""}}, {{"x", "", "1"}});
-  EXPECT_EQ(written(t), "result( a char(10), b int, e )\nx, , 1\n\n");
-  EXPECT_EQ(written(makeTabla("result", {{"a", "int"}}, {})), "result( a int)\n\n");
-  EXPECT_EQ(written(makeTabla("result", {}, {{}, {}})), "result( )\n\n\n\n");
-  EXPECT_EQ(written(Tabla()), "( )\n\n");
+  EXPECT_EQ(written({makeTabla("R", {{"a", "char10"}, {"b", "int"}, {"e", ""}}, {{"x", "", "1"}})}),
+            "result( a char(10), b int, e )\nx, , 1\n\n");
+  EXPECT_EQ(written({makeTabla("R", {{"a", "int"}}, {})}), "result( a int)\n\n");
+  EXPECT_EQ(written({makeTabla("R", {}, {{}, {}})}), "result( )\n\n\n\n");
+  EXPECT_EQ(written({}), "( )\n\n");
+}
+
+// Cells reach a line from every relation, the partial row's once for all
+// rows that complete it; relations that add no cell add no separator.
+TEST(WriteResult, CellsOfEveryRelationJoinedByCommaAndBlank) {
+  const ColumnName a{"a", "int"}, b{"b", "int"}, c{"c", "int"};
+  EXPECT_EQ(written({makeTabla("R", {a, b}, {{"1", ""}, {"2", "y"}}), makeTabla("S", {}, {{}}),
+                     makeTabla("T", {c, a}, {{"p", "1"}, {"q", "2"}, {"", "2"}})}),
+            "result( a int, b int, c int)\n1, , p\n2, y, q\n2, y, \n\n");
+  EXPECT_EQ(written({makeTabla("R", {a}, {{"1"}}), makeTabla("S", {a}, {{"1"}})}),
+            "result( a int)\n1\n\n");
+}
+
+// A row longer than the output buffer passes through in pieces, whole.
+TEST(WriteResult, RowLongerThanTheBuffer) {
+  const std::string cell(3 * kWriterCapacity, 'x');
+  EXPECT_EQ(written({makeTabla("R", {{"a", "int"}}, {{"1"}}),
+                     makeTabla("S", {{"b", "int"}, {"c", "int"}}, {{cell, "2"}})}),
+            "result( a int, b int, c int)\n1, " + cell + ", 2\n\n");
 }
 
 TEST(LineWriter, FlushHandsOnlyWholeLinesToTheStream) {
