@@ -41,19 +41,21 @@ void require(bool condition) {
 }
 
 // The literal join copies the whole product per removed row and column, so
-// it is the reference only for small products.
+// it is the reference only when every product it forms on the way is small.
 bool smallProduct() {
   uint64_t rows = 1, columns = 0;
   for (const Tabla& t : tablak) {
     rows = std::min<uint64_t>(rows * static_cast<uint64_t>(t.rowNumber), 1 << 20);
     columns += static_cast<uint64_t>(t.colNumber);
+    if (rows > 256) return false;
   }
-  return rows <= 256 && columns <= 16;
+  return columns <= 16;
 }
 
 void compareWithLiteralJoin() {
   if (!smallProduct()) return;
   const Tabla literal = productJoin(tablak);
+  const Tabla result = indexJoin(tablak).relation;
   require(literal.colNumber == result.colNumber && literal.rowNumber == result.rowNumber);
   Cells a, b;
   for (int32_t c = 0; c < literal.colNumber; ++c)
@@ -72,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   relNumber = 0;
   tablak.clear();
   result = Tabla();
+  preparedJoin.reset();
   std::istringstream in(input);
   std::ostringstream out;
   LineWriter writer = openWriter(out);
   const ReadStatus read = readInput(in, writer);
   require(read == ReadStatus::ok);
-  if (execJoin(std::size_t{64} << 20) == JoinStatus::ok) {
+  // Results are streamed, so a huge one would only cost time here.
+  const auto small = [] { return !preparedJoin->input || boundRows(*preparedJoin->input) <= 4096; };
+  if (execJoin() == JoinStatus::ok && preparedJoin && small()) {
     compareWithLiteralJoin();
     writeResult(writer);
   }
