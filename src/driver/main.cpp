@@ -3,6 +3,9 @@
 //
 // Only this file chooses messages and exit statuses.
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <new>
 #include <string_view>
@@ -24,6 +27,16 @@ constexpr std::string_view kCannotRead = "A bemeneti fajlt nem tudom olvasni!";
 constexpr std::string_view kCannotWrite = "A kimeneti fajlba nem tudok irni!";
 constexpr std::string_view kInputTooLarge = "A bemeneti fajl tul nagy!";
 constexpr std::string_view kResultTooLarge = "Az eredmeny tul nagy!";
+
+// Large arrays (a block's cells, an index) are mapped on their own, so that
+// freeing one hands its pages back. Otherwise the C library's threshold for
+// that rises with each large block freed, and the copies left behind by
+// growing arrays stay resident: about a fifth more memory on large inputs.
+void returnLargeBlocks() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 int fail(std::string_view message, int status) {
   showMessage(message);
@@ -77,6 +90,7 @@ std::string_view run(std::ifstream& input, LineWriter& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  returnLargeBlocks();
   if (argc != 3) return fail(kUsage, 1);
   // Opening the output truncates it: it must not be the input.
   if (sameFile(argv[1], argv[2])) return fail(kSameFile, 2);

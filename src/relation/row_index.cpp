@@ -60,14 +60,22 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
   return h;
 }
 
-// At most half full, but never past 2^31 slots: rows are fewer, so a slot
-// stays free, and a slot's number fits 32 bits with one value to spare.
+// At most 70% full, so that a probe ends soon, and never past 2^31 slots:
+// rows are fewer, so a slot stays free, and a slot's number fits 32 bits
+// with one value to spare.
 std::size_t tableSizeFor(std::size_t rows) {
   constexpr std::size_t kMost = std::size_t{1} << 31;
-  std::size_t size = 16;
-  while (size < 2 * rows && size < kMost)
-    size *= 2;
-  return size;
+  return std::min(rows + rows * 3 / 7 + 16, kMost);
+}
+
+// The slot where a key's probe starts: the low half of its hash scaled to
+// the table (the high bits are the tag).
+std::size_t homeSlot(const RowIndex& index, uint64_t hash) {
+  return static_cast<std::size_t>(((hash & 0xffffffffu) * index.slots.size()) >> 32);
+}
+
+std::size_t nextSlot(const RowIndex& index, std::size_t i) {
+  return i + 1 == index.slots.size() ? 0 : i + 1;
 }
 
 bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
@@ -83,8 +91,7 @@ bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* k
 template <typename FirstRow>
 std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
                      FirstRow firstRow) {
-  const std::size_t mask = index.slots.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = homeSlot(index, hash);; i = nextSlot(index, i)) {
     const uint64_t slot = index.slots[i];
     if (slot == 0) return i;
     if (tagMatches(slot, hash) && keyMatches(index, firstRow(slot), key)) return i;
@@ -161,7 +168,7 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
   uint64_t hashes[kMaxRun];
   int32_t rows[kMaxRun];
   const Tabla& t = *index.relation;
-  const std::size_t width = index.keyCols.size(), mask = index.slots.size() - 1;
+  const std::size_t width = index.keyCols.size();
   std::size_t run = 0;
   keys.clear();
   for (int32_t r = from; r < from + count; ++r) {
@@ -169,12 +176,12 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
     if (!isUsable(index, plan, row, cells)) continue;
     appendCellsAt(row, index.keyCols, keys, scratch);
     hashes[run] = hashKey(&keys[run * width], width);
-    prefetch(&index.slots[hashes[run] & mask]);
-    prefetch(&grouping.count[hashes[run] & mask]);
+    prefetch(&index.slots[homeSlot(index, hashes[run])]);
+    prefetch(&grouping.count[homeSlot(index, hashes[run])]);
     rows[run++] = r;
   }
   for (std::size_t i = 0; i < run; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
+    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
     if (slot != 0 && tagMatches(slot, hashes[i])) prefetch(t.matrix->text.data() + (slot & kValue));
   }
   for (std::size_t i = 0; i < run; ++i) {
@@ -276,17 +283,16 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
     return;
   }
   singles.resize(count);
-  const std::size_t mask = index.slots.size() - 1;
   const char* text = index.relation->matrix->text.data();
   std::vector<uint64_t> hashes(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(&keys[i * width], width);
-    prefetch(&index.slots[hashes[i] & mask]);
+    prefetch(&index.slots[homeSlot(index, hashes[i])]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
   // first row's start; that row's text.
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
+    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
     if (slot == 0) continue;
     if (slot & kSeveral)
       prefetch(&index.groupStart[slot & kValue]);
@@ -294,11 +300,11 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
       prefetch(text + (slot & kValue));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
+    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
     if (slot & kSeveral) prefetch(&index.rows[index.groupStart[slot & kValue]]);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[hashes[i] & mask];
+    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
     if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
   for (std::size_t i = 0; i < count; ++i)
