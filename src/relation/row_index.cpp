@@ -32,13 +32,15 @@ bool tagMatches(uint64_t slot, uint64_t hash) {
   return (slot >> kTagShift) == tagOf(hash);
 }
 
-uint64_t mix(uint64_t h) {
+}  // namespace
+
+static uint64_t mix(uint64_t h) {
   h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
   return h ^ (h >> 29);
 }
 
 // A fast hash of short texts; equal keys are still compared byte for byte.
-uint64_t hashCell(std::string_view cell) {
+static uint64_t hashCell(std::string_view cell) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ cell.size();
   const char* p = cell.data();
   std::size_t n = cell.size();
@@ -59,6 +61,8 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
     h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
   return h;
 }
+
+namespace {
 
 // At most 70% full, so that a probe ends soon, and never past 2^31 slots:
 // rows are fewer, so a slot stays free, and a slot's number fits 32 bits

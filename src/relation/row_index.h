@@ -40,6 +40,10 @@ struct RowIndex {
 constexpr int kRowStartBits = 40;
 constexpr RowStart kMaxRowStart = (RowStart{1} << kRowStartBits) - 1;
 
+// A hash of the `width` cells of a key; keys of equal hash are still told
+// apart by their bytes.
+uint64_t hashKey(const std::string_view* key, std::size_t width);
+
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group.
 // `t` must outlive the index and its text be shorter than kMaxRowStart.

@@ -105,6 +105,76 @@ TEST(IndexJoin, RefusesResultsBeyondTheRowCountOnly) {
   EXPECT_EQ(indexJoin({big, other}).relation.rowNumber, 4000000);
 }
 
+// A result whose bound (each relation's largest group at once) passes the
+// row limit while the result itself is small is counted, and fits.
+TEST(IndexJoin, CountsTheRowsWhenOnlyTheBoundPassesTheLimit) {
+  Rows left, right;
+  for (int i = 0; i < 50000; ++i) {
+    left.push_back({std::to_string(i)});
+    right.push_back({"x"});
+  }
+  left.push_back({"x"});
+  const JoinOutcome joined = indexJoin({makeTabla("R", {kA}, left), makeTabla("S", {kA}, right)});
+  ASSERT_EQ(joined.status, JoinStatus::ok);
+  EXPECT_EQ(joined.relation.rowNumber, 50000);
+}
+
+// These two keys share their index slot and their hash's tag in an index
+// of two rows: only their bytes tell them apart.
+TEST(IndexJoin, KeysOfEqualSlotAndTagStayApart) {
+  expectJoin({makeTabla("R", {kA, kB}, {{"k14084", "x"}, {"k16324", "y"}}),
+              makeTabla("S", {kA, kD}, {{"k16324", "u"}, {"k14084", "v"}})},
+             {{kA, kB, kD}, {{"k14084", "x", "v"}, {"k16324", "y", "u"}}});
+}
+
+struct PlanCase {
+  std::vector<std::vector<const char*>> columns;  // per relation, all of type int
+  std::vector<int32_t> order;
+  std::size_t sharedPrefix;
+};
+
+TEST(PlanJoin, WalksEachRelationAfterOneItMeetsWhereTheJoinLineAllows) {
+  const PlanCase cases[] = {
+      {{{"a", "b"}, {"b", "c"}, {"c", "d"}}, {0, 1, 2}, 3},
+      {{{"a"}, {"b"}}, {0, 1}, 2},
+      {{{"a"}, {"b"}, {"a", "b"}}, {0, 2, 1}, 1},
+      {{{"a"}, {"b"}, {"c"}, {"b", "c"}}, {0, 1, 3, 2}, 2},
+      {{{"a"}, {}, {"a"}}, {0, 2, 1}, 1},
+      {{{"a", "b"}, {"c"}, {"b"}, {"c", "a"}}, {0, 2, 3, 1}, 1},
+  };
+  for (const PlanCase& c : cases) {
+    std::vector<Tabla> relations;
+    for (const auto& names : c.columns) {
+      std::vector<ColumnName> columns;
+      for (const char* name : names)
+        columns.push_back({name, "int"});
+      relations.push_back(makeTabla("R", columns, {}));
+    }
+    const JoinPlan plan = planJoin(relations);
+    std::vector<int32_t> order;
+    for (const StepPlan& step : plan.steps)
+      order.push_back(step.relation);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(plan.sharedPrefix, c.sharedPrefix);
+  }
+}
+
+TEST(PlanJoin, KeysComeFromTheFirstStepThatHasTheColumn) {
+  const ColumnName a{"a", "int"}, b{"b", "int"};
+  const JoinPlan plan = planJoin({makeTabla("R", {a}, {}), makeTabla("S", {b}, {}),
+                                  makeTabla("T", {b, a, a}, {})});
+  ASSERT_EQ(plan.steps.size(), 3u);
+  const StepPlan& t = plan.steps[1];  // T is walked right after R
+  EXPECT_EQ(t.relation, 2);
+  EXPECT_EQ(t.keyCols, (std::vector<int32_t>{1}));
+  EXPECT_EQ(t.keySources[0].step, 0);
+  EXPECT_EQ(t.selfPairs, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
+  const StepPlan& s = plan.steps[2];
+  EXPECT_EQ(s.keyCols, (std::vector<int32_t>{0}));
+  EXPECT_EQ(s.keySources[0].step, 1);
+  EXPECT_EQ(s.keySources[0].column, 0);
+}
+
 // A random relation set: few column names, two types, small value sets, so
 // that pairs within and across relations, empty relations and relations
 // without columns all occur.
@@ -133,6 +203,42 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnRandomRelationSets) {
   for (unsigned seed = first; seed < first + 5000; ++seed) {
     std::mt19937 rng(seed);
     const std::vector<Tabla> relations = randomRelations(rng);
+    const Tabla expected = productJoin(relations);
+    const JoinOutcome fast = indexJoin(relations);
+    ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
+    ASSERT_EQ(columnsOf(fast.relation), columnsOf(expected)) << "seed " << seed;
+    ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
+  }
+}
+
+// A relation set whose join line walks out of order: the first two
+// relations share nothing and a later one ties them; relations without
+// columns and a random fourth relation come and go.
+std::vector<Tabla> reorderedRelations(std::mt19937& rng) {
+  const char* values[] = {"1", "2", ""};
+  const auto rows = [&](std::size_t width) {
+    Rows r(rng() % 6);
+    for (auto& row : r) {
+      for (std::size_t c = 0; c < width; ++c)
+        row.push_back(values[rng() % 3]);
+    }
+    return r;
+  };
+  const ColumnName a{"a", "int"}, b{"b", "int"}, c{"c", "int"}, x{"x", "int"};
+  std::vector<Tabla> relations = {makeTabla("R", {a, x}, rows(2)), makeTabla("S", {b}, rows(1)),
+                                  makeTabla("T", {b, a}, rows(2))};
+  if (rng() % 2) relations.push_back(makeTabla("U", {rng() % 2 ? c : x, b}, rows(2)));
+  if (rng() % 3 == 0) relations.insert(relations.begin() + 1, makeTabla("Z", {}, rows(0)));
+  if (relations.size() > 3 && rng() % 3 == 0)
+    std::swap(relations[relations.size() - 1], relations[relations.size() - 2]);
+  return relations;
+}
+
+TEST(IndexJoin, ReorderedWalksEqualTheLiteralJoin) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 rng(seed);
+    const std::vector<Tabla> relations = reorderedRelations(rng);
+    ASSERT_FALSE(walksInProductOrder(planJoin(relations))) << "seed " << seed;
     const Tabla expected = productJoin(relations);
     const JoinOutcome fast = indexJoin(relations);
     ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
