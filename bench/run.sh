@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
-# Runs natjoin and sqlite3 on the same data, alternating, and prints per
-# shape the median wall time, the median peak resident memory and the median
-# ratio natjoin / sqlite3. Checks that both give the same number of rows.
+# Runs natjoin, sqlite3, DuckDB (default threads) and DuckDB on one thread
+# on the same data, alternating, and prints per shape the median wall time
+# and peak resident memory of each, the ratio natjoin / fastest peer, and
+# whether all give the same number of result rows.
 #
-# Usage: bench/run.sh [RUNS] [SCALE] [SHAPE...]
+# Usage: bench/run.sh [RUNS] [SHAPE[:SCALE]...]
 #   RUNS   runs of each tool per shape (default 3)
-#   SCALE  row-count factor, 1 for the full sizes (default 1)
-#   SHAPE  chain3 fanout cross star4 (default all)
-# Needs a built build/natjoin, python3, sqlite3 and /usr/bin/time.
+#   SHAPE  see bench/generate.py; SCALE multiplies its row counts (default 1)
+# Installs what it needs: python3, sqlite3, node and npm from apt, DuckDB's
+# Node client into bench/node_modules. Needs a built build/natjoin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
-scale=${2:-1}
-shift $(($# > 2 ? 2 : $#))
+shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
-((${#shapes[@]} > 0)) || shapes=(chain3 fanout cross star4)
+((${#shapes[@]} > 0)) || shapes=(chain3:1 chain3:3 chain3:10 fanout cross star4 zipf2
+  badorder:0.1 badorder:1 wide chain20 manyblocks)
 natjoin=$PWD/build/natjoin
 data=$PWD/bench/data
+limit=${BENCH_TIMEOUT:-120}  # seconds a run may take
 [[ -x $natjoin ]] || { echo "build natjoin first (see README)"; exit 1; }
-command -v sqlite3 >/dev/null || { echo "sqlite3 is missing: apt-get install sqlite3"; exit 1; }
 
-# Prints "seconds kilobytes" for one timed command.
+missing=()
+for tool in python3 sqlite3 node npm; do command -v $tool >/dev/null || missing+=("$tool"); done
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]} > 0)); then
+  sudo=""; [[ $(id -u) != 0 ]] && sudo=sudo
+  $sudo apt-get update && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+[[ -d bench/node_modules/@duckdb/node-api ]] || (cd bench && npm install --no-audit --no-fund >/dev/null)
+
+# Prints "seconds kilobytes" for one timed command, or "timeout 0".
 measure() {
-  local log
+  local log status=0
   log=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null
-  cat "$log"
+  timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
+  if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
   rm -f "$log"
 }
 
@@ -43,28 +53,66 @@ sqlite_script() {
   echo "SELECT * FROM $select;"
 }
 
-printf '| shape | rows out | natjoin s | sqlite3 s | natjoin / sqlite3 | natjoin MB | sqlite3 MB |\n'
-printf '|---|---|---|---|---|---|---|\n'
-for shape in "${shapes[@]}"; do
+# The rows of natjoin's result section: the output less the input copy, the
+# schema line and the empty last line.
+natjoin_rows() { echo $(($(wc -l <"$1/natjoin.out") - $(wc -l <"$1/input.txt") - 2)); }
+
+tools=(natjoin sqlite3 duckdb duckdb1)
+command_of() {
+  local tool=$1 dir=$2 names
+  read -r -a names <"$dir/order.txt"
+  case $tool in
+    natjoin) echo "$natjoin $dir/input.txt $dir/natjoin.out" ;;
+    sqlite3) echo "sqlite3 -init $dir/query.sql :memory: .quit" ;;
+    duckdb) echo "node bench/duckdb.mjs $dir default ${names[*]}" ;;
+    duckdb1) echo "node bench/duckdb.mjs $dir 1 ${names[*]}" ;;
+  esac
+}
+
+printf '| shape | rows out | natjoin s | sqlite3 s | DuckDB s | DuckDB 1 thread s | natjoin / fastest peer | natjoin MB | sqlite3 MB | DuckDB MB | DuckDB 1 thread MB | rows agree |\n'
+printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+for entry in "${shapes[@]}"; do
+  shape=${entry%%:*} scale=1
+  [[ $entry == *:* ]] && scale=${entry#*:}
   dir=$data/$shape-$scale
-  [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
+  [[ -f $dir/order.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
   sqlite_script "$dir" >"$dir/query.sql"
-  nt=() nm=() st=() sm=() ratios=()
+  peers=true
+  [[ -s $dir/order.txt && $(wc -w <"$dir/order.txt") -gt 0 ]] || peers=false
+  declare -A times=() mems=()
   for ((i = 0; i < runs; i++)); do
-    read -r t m < <(measure "$natjoin" "$dir/input.txt" "$dir/natjoin.out")
-    nt+=("$t") nm+=("$m")
-    read -r t2 m2 < <(measure sqlite3 -init "$dir/query.sql" :memory: .quit)
-    st+=("$t2") sm+=("$m2")
-    ratios+=("$(awk -v a="$t" -v b="$t2" 'BEGIN {printf "%.4f", (b > 0 ? a / b : 0)}')")
+    for tool in "${tools[@]}"; do
+      [[ $tool == natjoin || $peers == true ]] || continue
+      read -r t m < <(measure $(command_of "$tool" "$dir"))
+      times[$tool]+="$t " mems[$tool]+="$m "
+    done
   done
-  # The result section starts after the input copy; its last line is empty.
-  input_lines=$(wc -l <"$dir/input.txt")
-  ours=$(($(wc -l <"$dir/natjoin.out") - input_lines - 2))
-  theirs=$(wc -l <"$dir/sqlite.out")
-  [[ $ours == "$theirs" ]] || echo "ROW COUNT MISMATCH for $shape: natjoin $ours, sqlite3 $theirs"
-  printf '| %s | %s | %s | %s | %s | %.0f | %.0f |\n' "$shape" "$ours" \
-    "$(printf '%s\n' "${nt[@]}" | median)" "$(printf '%s\n' "${st[@]}" | median)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)" \
-    "$(printf '%s\n' "${nm[@]}" | median | awk '{print $1 / 1024}')" \
-    "$(printf '%s\n' "${sm[@]}" | median | awk '{print $1 / 1024}')"
+  label=$shape
+  [[ $scale == 1 ]] || label="$shape ×$scale"
+  row=("$label" "$(natjoin_rows "$dir")")
+  best=""
+  for tool in "${tools[@]}"; do
+    if [[ -z ${times[$tool]:-} ]]; then row+=("—"); continue; fi
+    if [[ ${times[$tool]} == *timeout* ]]; then row+=("> $limit"); continue; fi
+    t=$(printf '%s\n' ${times[$tool]} | median)
+    row+=("$t")
+    [[ $tool == natjoin ]] && ours=$t && continue
+    [[ -z $best ]] || (($(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b)}'))) && best=$t
+  done
+  row+=("$([[ -n $best ]] && awk -v a="$ours" -v b="$best" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}' || echo —)")
+  for tool in "${tools[@]}"; do
+    if [[ -z ${mems[$tool]:-} || ${times[$tool]} == *timeout* ]]; then row+=("—"); continue; fi
+    row+=("$(printf '%s\n' ${mems[$tool]} | median | awk '{printf "%.0f", $1 / 1024}')")
+  done
+  agree=—
+  if [[ $peers == true ]]; then
+    agree=yes
+    counts=("$(natjoin_rows "$dir")")
+    [[ -f $dir/sqlite.out && ${times[sqlite3]} != *timeout* ]] && counts+=("$(wc -l <"$dir/sqlite.out")")
+    [[ -f $dir/duckdb.out && ${times[duckdb]} != *timeout* ]] && counts+=("$(wc -l <"$dir/duckdb.out")")
+    for c in "${counts[@]}"; do [[ $c == "${counts[0]}" ]] || agree="NO (${counts[*]})"; done
+  fi
+  row+=("$agree")
+  printf '|'; printf ' %s |' "${row[@]}"; printf '\n' 
+  unset times mems
 done
