@@ -1,49 +1,99 @@
 #include "relation/join_plan.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <numeric>
 #include <queue>
-#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace natjoin {
 
 namespace {
 
-using Definition = std::pair<std::string, std::string>;  // name, type
+// Every column's definition as a number: equal definitions, equal numbers,
+// given in order of first appearance. The rest of the plan works on these
+// numbers, so its cost follows the number of columns.
+struct Definitions {
+  std::vector<std::vector<int32_t>> ofColumn;  // per relation, per column
+  std::size_t count = 0;
+};
 
-Definition definitionOf(const Tabla& t, int32_t c) {
-  const ColumnName& column = columnAt(t, c);
-  return {column.name, column.type};
+struct DefinitionKey {
+  std::string_view name, type;
+  bool operator==(const DefinitionKey& o) const { return name == o.name && type == o.type; }
+};
+
+struct DefinitionHash {
+  std::size_t operator()(const DefinitionKey& k) const {
+    const std::hash<std::string_view> h;
+    return h(k.name) * 31 + h(k.type);
+  }
+};
+
+Definitions numberDefinitions(const std::vector<Tabla>& relations) {
+  Definitions d;
+  std::unordered_map<DefinitionKey, int32_t, DefinitionHash> numbers;
+  d.ofColumn.resize(relations.size());
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    const Tabla& t = relations[i];
+    for (int32_t c = 0; c < t.colNumber; ++c) {
+      const ColumnName& column = columnAt(t, c);
+      const auto found =
+          numbers.try_emplace({column.name, column.type}, static_cast<int32_t>(numbers.size()));
+      d.ofColumn[i].push_back(found.first->second);
+    }
+  }
+  d.count = numbers.size();
+  return d;
 }
 
-// The columns of `t` that first carry their definition there, in order.
-std::vector<int32_t> firstColumns(const Tabla& t) {
-  std::vector<int32_t> first;
-  std::map<Definition, int32_t> seen;
-  for (int32_t c = 0; c < t.colNumber; ++c) {
-    if (seen.try_emplace(definitionOf(t, c), c).second) first.push_back(c);
+// For each definition, the relations that have it, each once, in order:
+// holders[start[d], start[d + 1]).
+struct Holders {
+  std::vector<std::size_t> start;
+  std::vector<int32_t> relations;
+};
+
+Holders holdersOf(const Definitions& d) {
+  Holders h;
+  std::vector<int32_t> lastHolder(d.count, -1);
+  h.start.assign(d.count + 1, 0);
+  for (std::size_t i = 0; i < d.ofColumn.size(); ++i) {
+    for (int32_t def : d.ofColumn[i]) {
+      if (lastHolder[def] == static_cast<int32_t>(i)) continue;
+      lastHolder[def] = static_cast<int32_t>(i);
+      ++h.start[static_cast<std::size_t>(def) + 1];
+    }
   }
-  return first;
+  std::partial_sum(h.start.begin(), h.start.end(), h.start.begin());
+  h.relations.resize(h.start.back());
+  std::vector<std::size_t> next(h.start.begin(), h.start.end() - 1);
+  std::fill(lastHolder.begin(), lastHolder.end(), -1);
+  for (std::size_t i = 0; i < d.ofColumn.size(); ++i) {
+    for (int32_t def : d.ofColumn[i]) {
+      if (lastHolder[def] == static_cast<int32_t>(i)) continue;
+      lastHolder[def] = static_cast<int32_t>(i);
+      h.relations[next[static_cast<std::size_t>(def)]++] = static_cast<int32_t>(i);
+    }
+  }
+  return h;
 }
 
 // The walk order: after the relations walked so far, the first relation on
 // the join line that shares a column with one of them; when none does, the
 // first relation not yet walked. So a join line whose every relation meets
 // the ones before it keeps its order. Each definition's relations are
-// visited once, so the cost follows the number of columns.
-std::vector<int32_t> walkOrder(const std::vector<Tabla>& relations) {
-  std::map<Definition, std::vector<int32_t>> holders;
-  for (std::size_t i = 0; i < relations.size(); ++i) {
-    for (int32_t c : firstColumns(relations[i]))
-      holders[definitionOf(relations[i], c)].push_back(static_cast<int32_t>(i));
-  }
+// visited once.
+std::vector<int32_t> walkOrder(const Definitions& d) {
+  const Holders holders = holdersOf(d);
+  const std::size_t n = d.ofColumn.size();
   std::vector<int32_t> order;
-  std::vector<bool> reached(relations.size(), false);
+  std::vector<bool> reached(n, false), visited(d.count, false);
   std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> waiting;
   std::size_t unwalked = 0;  // no relation before it is left to walk
-  while (order.size() < relations.size()) {
-    while (unwalked < relations.size() && reached[unwalked])
+  while (order.size() < n) {
+    while (unwalked < n && reached[unwalked])
       ++unwalked;
     int32_t next = static_cast<int32_t>(unwalked);
     if (!waiting.empty()) {
@@ -52,16 +102,15 @@ std::vector<int32_t> walkOrder(const std::vector<Tabla>& relations) {
     }
     reached[static_cast<std::size_t>(next)] = true;
     order.push_back(next);
-    const Tabla& t = relations[static_cast<std::size_t>(next)];
-    for (int32_t c : firstColumns(t)) {
-      auto found = holders.find(definitionOf(t, c));
-      if (found == holders.end()) continue;
-      for (int32_t other : found->second) {
+    for (int32_t def : d.ofColumn[static_cast<std::size_t>(next)]) {
+      if (visited[def]) continue;
+      visited[def] = true;
+      for (std::size_t h = holders.start[def]; h < holders.start[def + 1]; ++h) {
+        const int32_t other = holders.relations[h];
         if (reached[static_cast<std::size_t>(other)]) continue;
         reached[static_cast<std::size_t>(other)] = true;
         waiting.push(other);
       }
-      holders.erase(found);
     }
   }
   return order;
@@ -87,25 +136,30 @@ void sortKeysBySource(StepPlan& step) {
   step.keySources = std::move(keySources);
 }
 
-// Where a definition is first met in the walk; later columns with it are
-// keyed on that cell.
-using FirstSeen = std::map<Definition, CellRef>;
+// What the walk knows of each definition while it plans its steps.
+struct Seen {
+  explicit Seen(std::size_t count) : first(count, CellRef{-1, 0}), here(count, -1), hereCol(count) {}
+  std::vector<CellRef> first;    // where the walk first meets it; step -1: not yet
+  std::vector<int32_t> here;     // the step that last had it
+  std::vector<int32_t> hereCol;  // that step's first column with it
+};
 
-StepPlan planStep(const Tabla& t, int32_t relation, int32_t step, FirstSeen& firstSeen) {
+StepPlan planStep(const std::vector<int32_t>& defs, int32_t relation, int32_t step, Seen& seen) {
   StepPlan plan;
   plan.relation = relation;
-  std::map<Definition, int32_t> firstHere;
-  for (int32_t c = 0; c < t.colNumber; ++c) {
-    Definition definition = definitionOf(t, c);
-    const auto [here, isNewHere] = firstHere.try_emplace(definition, c);
-    if (!isNewHere) {
-      plan.selfPairs.emplace_back(here->second, c);
+  for (int32_t c = 0; c < static_cast<int32_t>(defs.size()); ++c) {
+    const std::size_t def = static_cast<std::size_t>(defs[static_cast<std::size_t>(c)]);
+    if (seen.here[def] == step) {
+      plan.selfPairs.emplace_back(seen.hereCol[def], c);
       continue;
     }
-    const auto [first, isNew] = firstSeen.try_emplace(std::move(definition), CellRef{step, c});
-    if (!isNew) {
+    seen.here[def] = step;
+    seen.hereCol[def] = c;
+    if (seen.first[def].step < 0) {
+      seen.first[def] = CellRef{step, c};
+    } else {
       plan.keyCols.push_back(c);
-      plan.keySources.push_back(first->second);
+      plan.keySources.push_back(seen.first[def]);
     }
   }
   sortKeysBySource(plan);
@@ -116,22 +170,25 @@ StepPlan planStep(const Tabla& t, int32_t relation, int32_t step, FirstSeen& fir
 
 JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   JoinPlan plan;
-  std::map<Definition, bool> inResult;
-  for (const Tabla& t : relations) {
-    plan.keptCols.push_back({});
-    for (int32_t c : firstColumns(t)) {
-      if (!inResult.emplace(definitionOf(t, c), true).second) continue;
-      plan.keptCols.back().push_back(c);
-      plan.columns.push_back(columnAt(t, c));
+  const Definitions d = numberDefinitions(relations);
+  std::vector<bool> inResult(d.count, false);
+  plan.keptCols.resize(relations.size());
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    for (int32_t c = 0; c < relations[i].colNumber; ++c) {
+      const std::size_t def = static_cast<std::size_t>(d.ofColumn[i][static_cast<std::size_t>(c)]);
+      if (inResult[def]) continue;
+      inResult[def] = true;
+      plan.keptCols[i].push_back(c);
+      plan.columns.push_back(columnAt(relations[i], c));
     }
   }
   if (!walked) return plan;
-  const std::vector<int32_t> order = walkOrder(relations);
-  FirstSeen firstSeen;
+  const std::vector<int32_t> order = walkOrder(d);
+  Seen seen(d.count);
   for (std::size_t s = 0; s < order.size(); ++s) {
     const int32_t relation = order[s];
-    plan.steps.push_back(planStep(relations[static_cast<std::size_t>(relation)], relation,
-                                  static_cast<int32_t>(s), firstSeen));
+    plan.steps.push_back(planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation,
+                                  static_cast<int32_t>(s), seen));
     if (plan.sharedPrefix == s && relation == static_cast<int32_t>(s)) ++plan.sharedPrefix;
   }
   return plan;
