@@ -185,6 +185,7 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   if (!walked) return plan;
   const std::vector<int32_t> order = walkOrder(d);
   Seen seen(d.count);
+  plan.steps.reserve(order.size());
   for (std::size_t s = 0; s < order.size(); ++s) {
     const int32_t relation = order[s];
     plan.steps.push_back(planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation,

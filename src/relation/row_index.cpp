@@ -236,7 +236,9 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
-  if (index.keyCols.empty()) {
+  // A relation of one row needs no table: its row is checked against each
+  // key, which keeps long join lines of small relations small.
+  if (index.keyCols.empty() || t.rowNumber <= 1) {
     index.rows = usableStarts(index, plan);
   } else {
     placeGroups(index, groupByKey(index, plan));
@@ -274,16 +276,23 @@ std::size_t largestGroup(const RowIndex& index) {
   return largest;
 }
 
+// The rows of an index without a table (see buildIndex) that match `key`.
+RowSpan findUnhashed(const RowIndex& index, const std::string_view* key) {
+  if (index.keyCols.empty() || index.rows.empty()) return allRows(index);
+  return keyMatches(index, index.rows[0], key) ? allRows(index) : RowSpan{};
+}
+
 RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
-  if (index.keyCols.empty()) return allRows(index);
+  if (index.slots.empty()) return findUnhashed(index, key);
   return findHashed(index, key, hashKey(key, index.keyCols.size()), single);
 }
 
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
                    std::vector<RowSpan>& spans, std::vector<RowStart>& singles) {
   const std::size_t count = spans.size();
-  if (index.keyCols.empty()) {
-    spans.assign(count, allRows(index));
+  if (index.slots.empty()) {
+    for (std::size_t i = 0; i < count; ++i)
+      spans[i] = findUnhashed(index, &keys[i * width]);
     return;
   }
   singles.resize(count);

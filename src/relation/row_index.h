@@ -45,7 +45,8 @@ constexpr RowStart kMaxRowStart = (RowStart{1} << kRowStartBits) - 1;
 uint64_t hashKey(const std::string_view* key, std::size_t width);
 
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
-// plan's key columns. Without key columns all those rows form one group.
+// plan's key columns. Without key columns all those rows form one group; a
+// relation of at most one row is kept without a table.
 // `t` must outlive the index and its text be shorter than kMaxRowStart.
 RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
