@@ -17,7 +17,8 @@ void write(LineWriter& w, const char* data, std::size_t n) {
 // Hands the whole lines to the stream, keeping a partial line.
 void passCompleteLines(LineWriter& w) {
   write(w, w.data.get(), w.complete);
-  if (w.size > w.complete) std::memmove(w.data.get(), w.data.get() + w.complete, w.size - w.complete);
+  if (w.size > w.complete)
+    std::memmove(w.data.get(), w.data.get() + w.complete, w.size - w.complete);
   w.size -= w.complete;
   w.complete = 0;
 }

@@ -33,7 +33,7 @@ bool isHeaderOf(const std::string& normalised, std::string_view name) {
 // The names of the join line, walked in order: the reader only ever
 // expects the next one, so the names are not kept apart.
 struct Names {
-  std::string list;  // the normalised join line: each name followed by ','
+  std::string list;    // the normalised join line: each name followed by ','
   std::size_t at = 0;  // where the expected name starts
   std::size_t index = 0;
   std::size_t count = 0;
@@ -77,8 +77,7 @@ ReadStatus readBlock(LineReader& lines, LineWriter& output, std::string_view nam
 ReadStatus startRelations(std::string_view joinLine, Names& names, std::size_t& memory) {
   names.list = normaliseJoinLine(joinLine);
   names.count = countCommas(names.list);
-  if (names.count > kMaxCount || names.count > memory / sizeof(Tabla))
-    return ReadStatus::tooLarge;
+  if (names.count > kMaxCount || names.count > memory / sizeof(Tabla)) return ReadStatus::tooLarge;
   memory -= names.count * sizeof(Tabla);
   relNumber = static_cast<int32_t>(names.count);
   tablak.assign(names.count, Tabla());

@@ -47,7 +47,7 @@ std::size_t lengthOfCells(std::string_view row, int32_t cols) {
 struct RowSink {
   const PreparedJoin& join;
   LineWriter& out;
-  std::string prefix;        // the partial row's cells, separated by ", "
+  std::string prefix;  // the partial row's cells, separated by ", "
   bool prefixHasCells = false;
 
   bool operator()(const RowStart* partial, RowSpan last) {

@@ -49,8 +49,7 @@ struct Collector {
 
 }  // namespace
 
-std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations,
-                                          JoinStatus& status) {
+std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status) {
   status = JoinStatus::ok;
   auto join = std::make_unique<PreparedJoin>(relations);
   // A relation without rows leaves no combination: only the columns matter.

@@ -39,8 +39,7 @@ struct PreparedJoin {
 
 // Plans the join of `relations`, indexes them and checks the result's size.
 // `status` tells whether the result fits; the join is returned either way.
-std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations,
-                                          JoinStatus& status);
+std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status);
 
 // Calls sink(partial, last) for the join's rows in product order: `partial`
 // holds the starts of one row of each relation but the last, in join-line

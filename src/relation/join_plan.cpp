@@ -138,7 +138,8 @@ void sortKeysBySource(StepPlan& step) {
 
 // What the walk knows of each definition while it plans its steps.
 struct Seen {
-  explicit Seen(std::size_t count) : first(count, CellRef{-1, 0}), here(count, -1), hereCol(count) {}
+  explicit Seen(std::size_t count)
+      : first(count, CellRef{-1, 0}), here(count, -1), hereCol(count) {}
   std::vector<CellRef> first;    // where the walk first meets it; step -1: not yet
   std::vector<int32_t> here;     // the step that last had it
   std::vector<int32_t> hereCol;  // that step's first column with it

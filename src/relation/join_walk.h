@@ -57,8 +57,7 @@ void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials,
 // Fills `batch` with the starts of the next usable rows of the first step's
 // relation, at most `most` of them, from row `from` on. Returns the row
 // after the last one examined.
-int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most,
-                      std::vector<RowStart>& batch);
+int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most, std::vector<RowStart>& batch);
 
 // Starts loading the text of the rows that the callback is about to read.
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
@@ -145,7 +144,7 @@ bool walk(Walk& w, OnLast& onLast) {
     from = nextFirstRows(w, from, kBatch, batch);
     const RowSpan first{batch.data(), batch.data() + batch.size()};
     if (first.size() == 0) continue;
-    const bool goOn = steps == 1                   ? onLast(noPartial, first)
+    const bool goOn = steps == 1                  ? onLast(noPartial, first)
                       : steps <= kMaxBatchedSteps ? expand(w, 1, batch, onLast)
                                                   : walkDepthFirst(w, first, onLast);
     if (!goOn) return false;

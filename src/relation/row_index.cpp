@@ -150,7 +150,7 @@ constexpr uint32_t kUnusable = UINT32_MAX;
 // usable row notes its slot.
 struct Grouping {
   std::vector<uint32_t> slotOf;  // kUnusable for rows left out
-  std::vector<uint32_t> count;     // rows of each slot's group
+  std::vector<uint32_t> count;   // rows of each slot's group
   Cells keys, scratch, cells;    // reused from run to run
 };
 

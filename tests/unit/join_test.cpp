@@ -161,8 +161,8 @@ TEST(PlanJoin, WalksEachRelationAfterOneItMeetsWhereTheJoinLineAllows) {
 
 TEST(PlanJoin, KeysComeFromTheFirstStepThatHasTheColumn) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
-  const JoinPlan plan = planJoin({makeTabla("R", {a}, {}), makeTabla("S", {b}, {}),
-                                  makeTabla("T", {b, a, a}, {})});
+  const JoinPlan plan =
+      planJoin({makeTabla("R", {a}, {}), makeTabla("S", {b}, {}), makeTabla("T", {b, a, a}, {})});
   ASSERT_EQ(plan.steps.size(), 3u);
   const StepPlan& t = plan.steps[1];  // T is walked right after R
   EXPECT_EQ(t.relation, 2);
