@@ -68,7 +68,7 @@ struct ProductOrder {
   bool finish() {
     const std::size_t prefix = plan.sharedPrefix, n = plan.steps.size();
     for (uint32_t i : sortGroup(group)) {
-      std::copy_n(&group.starts[i * group.width], group.width,
+      std::copy_n(group.starts.data() + i * group.width, group.width,
                   full.begin() + static_cast<std::ptrdiff_t>(prefix));
       if (!sink(full.data(), RowSpan{&full[n - 1], &full[n - 1] + 1})) return false;
     }

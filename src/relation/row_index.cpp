@@ -179,7 +179,7 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
     const std::string_view row = rowAt(t, r);
     if (!isUsable(index, plan, row, cells)) continue;
     appendCellsAt(row, index.keyCols, keys, scratch);
-    hashes[run] = hashKey(&keys[run * width], width);
+    hashes[run] = hashKey(keys.data() + run * width, width);
     prefetch(&index.slots[homeSlot(index, hashes[run])]);
     prefetch(&grouping.count[homeSlot(index, hashes[run])]);
     rows[run++] = r;
@@ -189,7 +189,7 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
     if (slot != 0 && tagMatches(slot, hashes[i])) prefetch(t.matrix->text.data() + (slot & kValue));
   }
   for (std::size_t i = 0; i < run; ++i) {
-    const std::size_t found = findBuildSlot(index, &keys[i * width], hashes[i]);
+    const std::size_t found = findBuildSlot(index, keys.data() + i * width, hashes[i]);
     if (index.slots[found] == 0) index.slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
     ++grouping.count[found];
     grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
@@ -292,14 +292,14 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   const std::size_t count = spans.size();
   if (index.slots.empty()) {
     for (std::size_t i = 0; i < count; ++i)
-      spans[i] = findUnhashed(index, &keys[i * width]);
+      spans[i] = findUnhashed(index, keys.data() + i * width);
     return;
   }
   singles.resize(count);
   const char* text = index.relation->matrix->text.data();
   std::vector<uint64_t> hashes(count);
   for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = hashKey(&keys[i * width], width);
+    hashes[i] = hashKey(keys.data() + i * width, width);
     prefetch(&index.slots[homeSlot(index, hashes[i])]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
@@ -321,7 +321,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
     if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
   for (std::size_t i = 0; i < count; ++i)
-    spans[i] = findHashed(index, &keys[i * width], hashes[i], singles[i]);
+    spans[i] = findHashed(index, keys.data() + i * width, hashes[i], singles[i]);
 }
 
 }  // namespace natjoin
