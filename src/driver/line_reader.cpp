@@ -42,31 +42,13 @@ std::string_view withoutCarriageReturn(const char* data, std::size_t size) {
   return std::string_view(data, size);
 }
 
-// The stream's length, asked of its buffer so that a stream that cannot
-// seek is left as it was; 0 when unknown.
-uint64_t lengthOf(std::istream& in) {
-  std::streambuf* buffer = in.rdbuf();
-  if (buffer == nullptr) return 0;
-  const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-  if (here < 0) return 0;
-  const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-  if (buffer->pubseekpos(here, std::ios::in) != here || end < here) return 0;
-  return static_cast<uint64_t>(end - here);
-}
-
 }  // namespace
 
 LineReader openLines(std::istream& in) {
   LineReader r;
   r.in = &in;
   r.buffer.resize(kFirstChunk);
-  r.size = lengthOf(in);
   return r;
-}
-
-uint64_t unreadBytes(const LineReader& r) {
-  const uint64_t taken = r.bytesRead - (r.end - r.begin);
-  return r.size > taken ? r.size - taken : 0;
 }
 
 bool nextLine(LineReader& r, std::string_view& line) {

@@ -21,14 +21,9 @@ struct LineReader {
   bool atEnd = false;      // the stream has nothing more to give
   bool failed = false;     // the stream reported an error before its end
   uint64_t bytesRead = 0;  // bytes taken from the stream so far
-  uint64_t size = 0;       // the stream's length when it could be told, else 0
 };
 
 LineReader openLines(std::istream& in);
-
-// About how many bytes are left to read: exact for a file that does not
-// change while it is read, 0 when the stream's length is unknown.
-uint64_t unreadBytes(const LineReader& reader);
 
 // The next line, valid until the next call; false once the input has ended
 // or failed (`failed` tells which).

@@ -3,12 +3,13 @@
 //
 // Only this file chooses messages and exit statuses.
 #include <filesystem>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <fstream>
 #include <new>
 #include <string_view>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "driver/console.h"
 #include "driver/line_writer.h"

@@ -49,8 +49,8 @@ struct ProductOrder {
   bool operator()(const RowStart* partial, RowSpan last) {
     if (last.size() == 0) return true;
     const std::size_t prefix = plan.sharedPrefix, n = plan.steps.size();
-    if (!std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(prefix), partial) ||
-        !started) {
+    if (!started ||
+        !std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(prefix), partial)) {
       if (!finish()) return false;
       std::copy(partial, partial + prefix, full.begin());
       started = true;

@@ -34,7 +34,7 @@ make_input() {
 
 # Runs natjoin on in.txt with standard input closed; prints "status peak-KiB".
 run_measured() {
-  python3 - "$bin" "$@" <<'PY'
+  python3 - "$bin" <<'PY'
 import resource, subprocess, sys
 status = subprocess.run(sys.argv[1:] + ["in.txt", "out.txt"],
                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL).returncode
