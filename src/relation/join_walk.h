@@ -65,7 +65,11 @@ void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
 namespace walk_detail {
 
 constexpr std::size_t kBatch = 512;           // partial rows looked up together
+#if defined(NATJOIN_NO_BATCHED_WALK)
+constexpr std::size_t kMaxBatchedSteps = 1;  // every walk goes one row at a time
+#else
 constexpr std::size_t kMaxBatchedSteps = 32;  // longer walks go one row at a time
+#endif
 
 // Extends `partials` (each `step` starts) by the agreeing rows of the
 // relation at `step`, in order, batch by batch, down to the last step,

@@ -6,7 +6,7 @@ namespace natjoin {
 
 // Asks the processor to start loading the cache line at `p`; a hint only.
 inline void prefetch([[maybe_unused]] const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(NATJOIN_NO_PREFETCH)
   __builtin_prefetch(p);
 #endif
 }

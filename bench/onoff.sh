@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures each piece of speed machinery off against on: builds natjoin with
+# it switched off, then runs both builds in turn on the same input and
+# prints the median of the paired ratios on / off (below 1: the machinery
+# pays).
+#
+# Usage: bench/onoff.sh [RUNS] [SHAPE[:SCALE]...]   (default 5 chain3 star4)
+# Needs a built build/natjoin; generates inputs as bench/run.sh does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+shift $(($# > 0 ? 1 : 0))
+shapes=("$@")
+((${#shapes[@]} > 0)) || shapes=(chain3 star4)
+switches=(NATJOIN_PREFETCH NATJOIN_BATCHED_WALK)
+
+for switch in "${switches[@]}"; do
+  cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \
+    "-D$switch=OFF" >/dev/null
+  cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
+done
+
+seconds() {  # wall seconds of one run
+  local start end
+  start=$(date +%s.%N)
+  "$@" </dev/null >/dev/null
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}'
+}
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+printf '| shape | machinery | on s | off s | on / off |\n|---|---|---|---|---|\n'
+for entry in "${shapes[@]}"; do
+  shape=${entry%%:*} scale=1
+  [[ $entry == *:* ]] && scale=${entry#*:}
+  dir=bench/data/$shape-$scale
+  [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
+  for switch in "${switches[@]}"; do
+    on=() off=() ratios=()
+    for ((i = 0; i < runs; i++)); do
+      a=$(seconds build/natjoin "$dir/input.txt" "$dir/on.out")
+      b=$(seconds "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+      on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
+    done
+    cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"
+    printf '| %s | %s | %s | %s | %s |\n' "$shape" "$switch" "$(printf '%s\n' "${on[@]}" | median)" \
+      "$(printf '%s\n' "${off[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
+  done
+done
