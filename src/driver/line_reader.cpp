@@ -1,6 +1,7 @@
 #include "driver/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace natjoin {
@@ -14,6 +15,7 @@ constexpr std::size_t kChunk = 1 << 20;
 // whether anything was read is told by the stream's position as well.
 void noteFailure(LineReader& r) {
   r.failed = true;
+  r.error = errno;
   r.in->clear();
   const std::streamoff position = r.in->tellg();
   if (position > 0) r.bytesRead = std::max<uint64_t>(r.bytesRead, static_cast<uint64_t>(position));
@@ -60,15 +62,18 @@ bool nextLine(LineReader& r, std::string_view& line) {
       const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
       r.begin += size + 1;
       line = withoutCarriageReturn(start, size);
+      ++r.lineNumber;
       return true;
     }
     if (r.atEnd) {
       if (r.begin == r.end || r.failed) return false;
       line = withoutCarriageReturn(start, r.end - r.begin);
       r.begin = r.end;
+      ++r.lineNumber;
       return true;
     }
     scanned = r.end - r.begin;
+    errno = 0;
     refill(r);
   }
 }

@@ -18,9 +18,11 @@ struct LineReader {
   std::vector<char> buffer;
   std::size_t begin = 0;  // unread bytes are buffer[begin, end)
   std::size_t end = 0;
-  bool atEnd = false;      // the stream has nothing more to give
-  bool failed = false;     // the stream reported an error before its end
-  uint64_t bytesRead = 0;  // bytes taken from the stream so far
+  bool atEnd = false;       // the stream has nothing more to give
+  bool failed = false;      // the stream reported an error before its end
+  uint64_t bytesRead = 0;   // bytes taken from the stream so far
+  uint64_t lineNumber = 0;  // lines handed out so far: the last one's number
+  int error = 0;            // errno of the failure, when the system gave one
 };
 
 LineReader openLines(std::istream& in);

@@ -1,6 +1,7 @@
 #include "driver/line_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace natjoin {
@@ -9,9 +10,15 @@ namespace {
 
 constexpr std::size_t kFlushAt = kWriterCapacity / 2;
 
+void noteFailure(LineWriter& w) {
+  if (!w.failed) w.error = errno;
+  w.failed = true;
+}
+
 void write(LineWriter& w, const char* data, std::size_t n) {
+  errno = 0;
   if (n > 0) w.out->write(data, static_cast<std::streamsize>(n));
-  if (!*w.out) w.failed = true;
+  if (!*w.out) noteFailure(w);
 }
 
 // Hands the whole lines to the stream, keeping a partial line.
@@ -76,8 +83,9 @@ void writeLine(LineWriter& w, std::string_view text) {
 
 bool flushWriter(LineWriter& w) {
   passCompleteLines(w);
+  errno = 0;
   w.out->flush();
-  if (!*w.out) w.failed = true;
+  if (!*w.out) noteFailure(w);
   return !w.failed;
 }
 

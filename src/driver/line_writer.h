@@ -18,6 +18,7 @@ struct LineWriter {
   std::size_t capacity = 0;
   std::size_t complete = 0;  // data[0, complete) holds whole lines
   bool failed = false;       // some write or flush did not succeed
+  int error = 0;             // errno of the first failure, when the system gave one
 };
 
 // The most bytes that room() hands out at once.

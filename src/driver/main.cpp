@@ -1,10 +1,17 @@
 // natjoin INPUT OUTPUT: writes to OUTPUT a copy of INPUT followed by the
 // natural join of the relations that INPUT holds.
 //
-// Only this file chooses messages and exit statuses.
+// Only this file chooses messages, exit statuses and what goes to standard
+// error: on standard output the tool's own short message, on standard error
+// the warnings about the input and, with a failure, which file and why.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <new>
+#include <string>
 #include <string_view>
 
 #if defined(__GLIBC__)
@@ -12,9 +19,12 @@
 #endif
 
 #include "driver/console.h"
+#include "driver/diagnostics.h"
+#include "driver/join_checks.h"
 #include "driver/line_writer.h"
 #include "driver/reader.h"
 #include "driver/writer.h"
+#include "relation/globals.h"
 #include "relation/join.h"
 
 namespace {
@@ -29,6 +39,13 @@ constexpr std::string_view kCannotWrite = "A kimeneti fajlba nem tudok irni!";
 constexpr std::string_view kInputTooLarge = "A bemeneti fajl tul nagy!";
 constexpr std::string_view kResultTooLarge = "Az eredmeny tul nagy!";
 
+// A run that did not end well: the message, and for standard error which
+// file and why.
+struct Failure {
+  std::string_view message;
+  std::string detail;
+};
+
 // Large arrays (a block's cells, an index) are mapped on their own, so that
 // freeing one hands its pages back. Otherwise the C library's threshold for
 // that rises with each large block freed, and the copies left behind by
@@ -39,10 +56,30 @@ void returnLargeBlocks() {
 #endif
 }
 
-int fail(std::string_view message, int status) {
-  showMessage(message);
+// A write beyond the file-size limit fails like a write to a full disk,
+// instead of ending the process with a cut line.
+void failWritesBeyondSizeLimit() {
+#if defined(SIGXFSZ)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+std::string reason(int error) {
+  return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
+int fail(const Failure& failure, int status) {
+  if (!failure.detail.empty()) std::cerr << "natjoin: " << failure.detail << '\n' << std::flush;
+  showMessage(failure.message);
   waitForCharacter();
   return status;
+}
+
+int failUsage() {
+  std::cerr << "usage: natjoin INPUT OUTPUT\n"
+               "Writes to OUTPUT a copy of INPUT followed by the natural join of the relations "
+               "that INPUT holds.\n";
+  return fail({kUsage, {}}, 1);
 }
 
 // True when both paths name one existing file, whatever the spelling or link.
@@ -51,17 +88,38 @@ bool sameFile(const char* a, const char* b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// The message for a read that did not end well, or empty.
-std::string_view readFailure(ReadStatus status) {
+// Opens the input for reading; what went wrong, or empty.
+std::string openInput(const char* path, std::ifstream& input) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return quoted(path) + " is a folder";
+  errno = 0;
+  input.open(path, std::ios::binary);
+  if (!input) return "cannot open input " + quoted(path) + ": " + reason(errno);
+  return {};
+}
+
+// Opens (and empties) the output; what went wrong, or empty.
+std::string openOutput(const char* path, std::ofstream& output) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return quoted(path) + " is a folder";
+  errno = 0;
+  output.open(path, std::ios::binary | std::ios::trunc);
+  if (!output) return "cannot open output " + quoted(path) + ": " + reason(errno);
+  return {};
+}
+
+Failure readFailure(ReadStatus status, int error, const char* path) {
   switch (status) {
     case ReadStatus::ok:
-      return {};
+      break;
     case ReadStatus::unreadable:
-      return kNotFound;
+      return {kNotFound, "cannot read input " + quoted(path) + ": " + reason(error)};
     case ReadStatus::readError:
-      return kCannotRead;
+      return {kCannotRead, "reading " + quoted(path) + " failed part-way: " + reason(error)};
     case ReadStatus::tooLarge:
-      return kInputTooLarge;
+      return {kInputTooLarge, quoted(path) +
+                                  " is too large: a count passes 2147483647 or its data does "
+                                  "not fit in the memory available"};
   }
   return {};
 }
@@ -70,20 +128,24 @@ int statusOf(std::string_view message) {
   return message == kInputTooLarge || message == kResultTooLarge ? 3 : 2;
 }
 
-// Reads, joins and writes; returns the message of a failure, or empty.
-std::string_view run(std::ifstream& input, LineWriter& output) {
+// Reads, joins and writes; returns what failed, or an empty message.
+Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnostics& diagnostics) {
   ReadStatus read;
+  int error = 0;
   try {
-    read = readInput(input, output);
+    read = readInput(input, output, diagnostics, &error);
   } catch (const std::bad_alloc&) {
     read = ReadStatus::tooLarge;
   }
-  if (read != ReadStatus::ok) return readFailure(read);
+  if (read != ReadStatus::ok) return readFailure(read, error, path);
   try {
-    if (execJoin() != JoinStatus::ok) return kResultTooLarge;
-    writeResult(output);
+    checkColumnTypes(diagnostics, tablak);
+    if (execJoin() != JoinStatus::ok)
+      return {kResultTooLarge, "the result would hold more than 2147483647 rows"};
+    const uint64_t rows = writeResult(output);
+    checkProducts(diagnostics, tablak, rows);
   } catch (const std::bad_alloc&) {
-    return kResultTooLarge;
+    return {kResultTooLarge, "the join does not fit in the memory available"};
   }
   return {};
 }
@@ -92,19 +154,33 @@ std::string_view run(std::ifstream& input, LineWriter& output) {
 
 int main(int argc, char** argv) {
   returnLargeBlocks();
-  if (argc != 3) return fail(kUsage, 1);
-  // Opening the output truncates it: it must not be the input.
-  if (sameFile(argv[1], argv[2])) return fail(kSameFile, 2);
-  std::ifstream input(argv[1], std::ios::binary);
-  std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
-  if (!input || !output) return fail(kNotFound, 2);
+  failWritesBeyondSizeLimit();
+  if (argc != 3) return failUsage();
+  const char* inPath = argv[1];
+  const char* outPath = argv[2];
+  // Opening the output empties it: it must not be the input, and it is
+  // opened only once the input is known to be readable.
+  if (sameFile(inPath, outPath))
+    return fail({kSameFile, quoted(inPath) + " and " + quoted(outPath) + " are one file"}, 2);
+  std::ifstream input;
+  std::string problem = openInput(inPath, input);
+  if (!problem.empty()) return fail({kNotFound, problem}, 2);
+  std::ofstream output;
+  problem = openOutput(outPath, output);
+  if (!problem.empty()) return fail({kNotFound, problem}, 2);
   LineWriter writer = openWriter(output);
-  const std::string_view failure = run(input, writer);
+  Diagnostics diagnostics;
+  const Failure failure = run(input, inPath, writer, diagnostics);
   const bool written = flushWriter(writer);
   input.close();
+  errno = 0;
   output.close();
-  if (!failure.empty()) return fail(failure, statusOf(failure));
-  if (!written || !output) return fail(kCannotWrite, 2);
+  printDiagnostics(diagnostics, inPath, std::cerr);
+  if (!failure.message.empty()) return fail(failure, statusOf(failure.message));
+  if (!written || !output)
+    return fail({kCannotWrite,
+                 "cannot write " + quoted(outPath) + ": " + reason(written ? errno : writer.error)},
+                2);
   finalPause();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/input_checks.h"
 #include "driver/line_reader.h"
 #include "driver/memory.h"
 #include "relation/globals.h"
@@ -37,39 +38,51 @@ struct Names {
   std::size_t at = 0;  // where the expected name starts
   std::size_t index = 0;
   std::size_t count = 0;
+  std::size_t read = 0;  // relations whose block has come
 
   std::string_view expected() const {
     return std::string_view(list).substr(at, list.find(',', at) - at);
   }
   // The next name becomes the expected one; after the last, it stays.
   void advance() {
+    read = std::max(read, index + 1);
     if (index + 1 >= count) return;
     at = list.find(',', at) + 1;
     ++index;
   }
 };
 
-// Reads the data lines after a header into `record`, within `memory` bytes,
-// which it reduces by what the block keeps; the header's normalised form is
-// `normalised`.
-ReadStatus readBlock(LineReader& lines, LineWriter& output, std::string_view name,
-                     const std::string& normalised, Tabla& record, std::size_t& memory) {
-  const std::string columnText = replaceFirst(normalised, name, "");
+// What the reader reads from and writes to.
+struct Reading {
+  LineReader lines;
+  LineWriter& output;
+  InputWatch watch;
+  std::size_t memory = 0;  // bytes the data may still take
+};
+
+// Reads the data lines after the header into `record`; the header's
+// normalised form is `normalised`. The block's memory is taken from the
+// reading's.
+ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, Tabla& record) {
+  const std::string columnText = replaceFirst(normalised, b.relation, "");
   if (countCommas(columnText) > kMaxCount) return ReadStatus::tooLarge;
   const int32_t colNumber = countElements(columnText);
   std::vector<ColumnName> columns = fillColumnNames(columnText, colNumber);
-  MatrixBuilder builder = startMatrix(colNumber, memory);
+  b.colNumber = static_cast<std::size_t>(colNumber);
+  checkHeader(r.watch, b, columns);
+  MatrixBuilder builder = startMatrix(colNumber, r.memory);
   std::size_t rows = 0;
   std::string_view line;
-  while (nextLine(lines, line)) {
-    writeLine(output, line);
+  while (nextLine(r.lines, line)) {
+    writeLine(r.output, line);
     if (line.empty()) break;
+    checkDataLine(r.watch, b, r.lines.lineNumber, line);
     if (++rows > kMaxCount || !addDataLine(builder, line)) return ReadStatus::tooLarge;
   }
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
-  record = makeRelation(std::string(name), std::move(columns), std::move(builder.matrix));
-  memory -= std::min(memory, record.matrix->text.capacity() +
-                                 record.matrix->rowEnd.capacity() * sizeof(std::size_t));
+  record = makeRelation(std::string(b.relation), std::move(columns), std::move(builder.matrix));
+  r.memory -= std::min(r.memory, record.matrix->text.capacity() +
+                                     record.matrix->rowEnd.capacity() * sizeof(std::size_t));
   return ReadStatus::ok;
 }
 
@@ -89,24 +102,50 @@ ReadStatus endStatus(const LineReader& lines) {
   return lines.bytesRead == 0 ? ReadStatus::unreadable : ReadStatus::readError;
 }
 
+// Reads the lines after the join line: the blocks and the lines around them.
+ReadStatus readBlocks(Reading& r, Names& names) {
+  std::string_view line;
+  uint64_t lookingFrom = r.lines.lineNumber + 1;  // where the expected header was first looked for
+  while (nextLine(r.lines, line)) {
+    writeLine(r.output, line);
+    const std::string normalised = replaceES(line);
+    if (!isHeaderOf(normalised, names.expected())) {
+      checkOtherLine(r.watch, r.lines.lineNumber, line, names.expected(),
+                     names.read == names.count);
+      continue;
+    }
+    BlockWatch block{names.expected(), r.lines.lineNumber, line};
+    r.watch.diagnostics.headerLine[names.index] = r.lines.lineNumber;
+    const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
+    if (status != ReadStatus::ok) return status;
+    names.advance();
+    r.watch.caseVariantLine = 0;
+    lookingFrom = r.lines.lineNumber + 1;
+  }
+  if (names.read < names.count && !r.lines.failed)
+    checkMissingBlocks(r.watch, std::string_view(names.list).substr(names.at), lookingFrom);
+  finishInputChecks(r.watch);
+  return ReadStatus::ok;
+}
+
 }  // namespace
 
-ReadStatus readInput(std::istream& input, LineWriter& output) {
-  LineReader lines = openLines(input);
+ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
+                     int* systemError) {
+  Reading r{openLines(input), output, InputWatch(diagnostics)};
   std::string_view line;
-  const bool hasJoinLine = nextLine(lines, line);
+  const bool hasJoinLine = nextLine(r.lines, line);
   if (hasJoinLine) writeLine(output, line);
   Names names;
-  std::size_t memory = availableMemory();
-  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, memory);
-  while (status == ReadStatus::ok && nextLine(lines, line)) {
-    writeLine(output, line);
-    const std::string normalised = replaceES(line);
-    if (!isHeaderOf(normalised, names.expected())) continue;
-    status = readBlock(lines, output, names.expected(), normalised, tablak[names.index], memory);
-    names.advance();
+  r.memory = availableMemory();
+  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, r.memory);
+  if (status == ReadStatus::ok) {
+    diagnostics.headerLine.assign(names.count, 0);
+    checkJoinLine(r.watch, hasJoinLine ? line : std::string_view(), names.list);
+    status = readBlocks(r, names);
   }
-  return status == ReadStatus::ok ? endStatus(lines) : status;
+  if (systemError != nullptr) *systemError = r.lines.error;
+  return status == ReadStatus::ok ? endStatus(r.lines) : status;
 }
 
 }  // namespace natjoin

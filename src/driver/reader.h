@@ -8,11 +8,15 @@
 // Every other line is ignored. After the last relation has been read, each
 // further header for it starts a new block that replaces the earlier one. A
 // relation whose block never comes stays in the default state.
+//
+// What the lines show that their writer may not have meant goes to the
+// diagnostics (see input_checks.h); it changes nothing that is read.
 #pragma once
 
 #include <cstddef>
 #include <istream>
 
+#include "driver/diagnostics.h"
 #include "driver/line_writer.h"
 
 namespace natjoin {
@@ -24,6 +28,8 @@ enum class ReadStatus {
   tooLarge,    // a count exceeds int32_t or the data exceeds the memory available
 };
 
-ReadStatus readInput(std::istream& input, LineWriter& output);
+// A failed read leaves the system's errno for it in `systemError`, if given.
+ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
+                     int* systemError = nullptr);
 
 }  // namespace natjoin

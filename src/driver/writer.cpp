@@ -49,9 +49,11 @@ struct RowSink {
   LineWriter& out;
   std::string prefix;  // the partial row's cells, separated by ", "
   bool prefixHasCells = false;
+  uint64_t rows = 0;
 
   bool operator()(const RowStart* partial, RowSpan last) {
     if (last.size() == 0) return true;
+    rows += last.size();
     makePrefix(partial);
     for (const RowStart* row = last.begin; row != last.end; ++row)
       writeRow(*row);
@@ -131,13 +133,16 @@ struct RowSink {
 
 }  // namespace
 
-void writeResult(LineWriter& output) {
+uint64_t writeResult(LineWriter& output) {
   writeSchema(output, result);
+  uint64_t rows = 0;
   if (preparedJoin) {
     RowSink sink{*preparedJoin, output, {}, false};
     forEachResultRow(*preparedJoin, sink);
+    rows = sink.rows;
   }
   endLine(output);
+  return rows;
 }
 
 }  // namespace natjoin

@@ -4,6 +4,7 @@
 // output, as the join makes them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ std::string printedType(std::string_view type);
 
 // Appends the result section of the join that execJoin prepared to
 // `output`: the schema line of result, the rows of preparedJoin, if any,
-// and the empty last line.
-void writeResult(LineWriter& output);
+// and the empty last line. Returns the number of rows written.
+uint64_t writeResult(LineWriter& output);
 
 }  // namespace natjoin

@@ -64,7 +64,7 @@ void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
 
 namespace walk_detail {
 
-constexpr std::size_t kBatch = 512;           // partial rows looked up together
+constexpr std::size_t kBatch = 512;  // partial rows looked up together
 #if defined(NATJOIN_NO_BATCHED_WALK)
 constexpr std::size_t kMaxBatchedSteps = 1;  // every walk goes one row at a time
 #else

@@ -12,12 +12,15 @@ cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Runs natjoin in.txt out.txt and checks status, standard output and out.txt:
-# the input copy followed by the result section in section.txt.
+# the input copy followed by the result section in section.txt. Standard
+# error must hold what warnings.txt holds, or nothing.
 expect_result() {
   local status=0
   timeout 120 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt || status=$?
   [[ $status == 0 ]] || fail "status $status: $(head -c 300 stdout.txt stderr.txt)"
-  [[ ! -s stdout.txt && ! -s stderr.txt ]] || fail "unexpected output: $(head -c 300 stdout.txt stderr.txt)"
+  [[ ! -s stdout.txt ]] || fail "unexpected output: $(head -c 300 stdout.txt)"
+  [[ -f warnings.txt ]] || : >warnings.txt
+  cmp -s stderr.txt warnings.txt || fail "standard error: $(head -c 600 stderr.txt)"
   { cat in.txt; [[ -s in.txt && $(tail -c 1 in.txt | od -An -c | tr -d ' ') != '\n' ]] && echo; cat section.txt; } >expected.txt
   cmp -s out.txt expected.txt || fail "out.txt differs from the expected bytes"
 }
@@ -51,10 +54,16 @@ case $check in
   million_empty_lines)
     { echo "join(R)"; head -c 1000000 /dev/zero | tr '\0' '\n'; } >in.txt
     printf 'result( )\n\n' >section.txt
+    echo "natjoin: in.txt:2: warning: relation 'R' of the join line has no block: its header was looked for from here to the end of the file" >warnings.txt
     expect_result ;;
   million_relation_names)
     { printf 'join('; seq -s, -f 'R%g' 1 1000000 | tr -d '\n'; echo ')'; } >in.txt
     printf 'result( )\n\n' >section.txt
+    { echo "natjoin: in.txt:2: warning: relation 'R1' of the join line has no block: its header was looked for from here to the end of the file"
+      for i in $(seq 2 10); do
+        echo "natjoin: in.txt:2: warning: relation 'R$i' of the join line has no block: the header of 'R1' was still looked for"
+      done
+      echo "natjoin: in.txt: warning: 999990 more relations without a block not shown"; } >warnings.txt
     expect_result ;;
   hundred_megabyte_line)
     { echo "join(R)"; echo "R(a char(9))"; head -c 100000000 /dev/zero | tr '\0' 'x'; } >in.txt

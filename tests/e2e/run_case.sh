@@ -8,7 +8,8 @@
 #   expected.txt     the bytes out.txt must hold; without it out.txt must not exist
 #   stdout           the bytes standard output must hold (default: nothing)
 #   status           the exit status (default: 0)
-# Standard input is closed; standard error must stay empty and in.txt unchanged.
+#   stderr           the bytes standard error must hold (default: nothing)
+# Standard input is closed; in.txt must stay unchanged.
 set -u
 bin=$1
 case_dir=$2
@@ -45,7 +46,11 @@ else
   [[ -s $work/stdout.actual ]] && complain "standard output not empty: $(head -c 200 "$work/stdout.actual")"
 fi
 
-[[ -s $work/stderr.actual ]] && complain "standard error: $(head -c 2000 "$work/stderr.actual")"
+if [[ -f $case_dir/stderr ]]; then
+  cmp -s "$work/stderr.actual" "$case_dir/stderr" || complain "standard error differs: $(head -c 2000 "$work/stderr.actual")"
+else
+  [[ -s $work/stderr.actual ]] && complain "standard error not empty: $(head -c 2000 "$work/stderr.actual")"
+fi
 
 if [[ -f $case_dir/expected.txt ]]; then
   if ! cmp -s "$work/out.txt" "$case_dir/expected.txt"; then

@@ -35,7 +35,8 @@ ReadStatus readFrom(std::istream& in, std::string& copy) {
   tablak.clear();
   std::ostringstream out;
   LineWriter w = openWriter(out);
-  const ReadStatus status = readInput(in, w);
+  Diagnostics diagnostics;
+  const ReadStatus status = readInput(in, w, diagnostics);
   flushWriter(w);
   copy = out.str();
   return status;

@@ -1,0 +1,70 @@
+#include "driver/diagnostics.h"
+
+#include <algorithm>
+
+namespace natjoin {
+
+namespace {
+
+std::size_t indexOf(Slip kind) {
+  return static_cast<std::size_t>(kind);
+}
+
+// What the "N more" line calls the warnings of each kind.
+constexpr std::array<std::string_view, kSlipKinds> kPlural = {
+    "relations without a block",
+    "blocks skipped",
+    "headers taken for another relation's",
+    "blocks with rows of the wrong value count",
+    "rows that look like headers",
+    "lines of blanks read as rows",
+    "columns of one name and different types",
+    "columns without a known type",
+    "columns renamed by the type rules",
+    "names changed on the join line",
+    "products of unrelated relations",
+    "",
+};
+
+}  // namespace
+
+bool counted(Diagnostics& d, Slip kind) {
+  return ++d.counts[indexOf(kind)] <= kShownPerKind;
+}
+
+void warn(Diagnostics& d, Slip kind, uint64_t line, std::string text, bool note) {
+  if (counted(d, kind)) d.shown.push_back({kind, line, std::move(text), note});
+}
+
+bool showsTypoSigns(const Diagnostics& d) {
+  return d.counts[indexOf(Slip::typeClash)] + d.counts[indexOf(Slip::columnType)] +
+             d.counts[indexOf(Slip::columnName)] >
+         0;
+}
+
+void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream& out) {
+  std::vector<const Warning*> order;
+  for (const Warning& w : d.shown)
+    order.push_back(&w);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Warning* a, const Warning* b) { return a->line < b->line; });
+  for (const Warning* w : order) {
+    out << "natjoin: " << input;
+    if (w->line > 0) out << ':' << w->line;
+    out << (w->note ? ": note: " : ": warning: ") << w->text << '\n';
+  }
+  for (std::size_t k = 0; k < kSlipKinds; ++k) {
+    if (d.counts[k] > kShownPerKind)
+      out << "natjoin: " << input << ": warning: " << d.counts[k] - kShownPerKind << " more "
+          << kPlural[k] << " not shown\n";
+  }
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  out += '\'';
+  return out;
+}
+
+}  // namespace natjoin

@@ -1,0 +1,195 @@
+#include "text/slips.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/lists.h"
+#include "text/strings.h"
+
+namespace natjoin {
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool isWordBreak(char c) {
+  return isSpace(c) || c == '(' || c == ')';
+}
+
+std::string_view trimmed(std::string_view text, bool (*drop)(char)) {
+  while (!text.empty() && drop(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && drop(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool isBlank(char c) {
+  return c == ' ';
+}
+
+// The text cut at `separator`: every piece, the empty ones and the one after
+// the last separator too.
+std::vector<std::string_view> pieces(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+// The words of a declaration: what blanks, tabs and parentheses separate.
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (isWordBreak(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !isWordBreak(text[end]))
+      ++end;
+    out.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+// True when every blank of the line stands alone beside a comma or an end of
+// the line: blanks that only lay the values out.
+bool onlyLayoutBlanks(std::string_view line) {
+  for (std::size_t i = line.find(' '); i != std::string_view::npos; i = line.find(' ', i + 1)) {
+    const bool first = i == 0, last = i + 1 == line.size();
+    if ((!first && line[i - 1] == ' ') || (!last && line[i + 1] == ' ')) return false;
+    if (!first && !last && line[i - 1] != ',' && line[i + 1] != ',') return false;
+  }
+  return true;
+}
+
+// The text of the header after the relation's name: the name is matched
+// over the characters that normalisation removes.
+std::string_view afterName(std::string_view header, std::string_view name) {
+  std::size_t i = 0;
+  for (char c : name) {
+    while (i < header.size() && isWordBreak(header[i]) && header[i] != c)
+      ++i;
+    if (i == header.size() || header[i] != c) return {};
+    ++i;
+  }
+  return header.substr(i);
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isKnownType(const std::vector<std::string_view>& w) {
+  if (w.size() == 2 && w[1] == "int") return true;
+  return w.size() == 3 && w[1] == "char" && isDigits(w[2]);
+}
+
+// The declaration as its writer sees it: without the header's own
+// parentheses around the list.
+std::string declaredText(std::string_view element, bool first, bool last) {
+  element = trimmed(element, isSpace);
+  if (first && !element.empty() && element.front() == '(') element.remove_prefix(1);
+  if (last && !element.empty() && element.back() == ')') element.remove_suffix(1);
+  return std::string(trimmed(element, isSpace));
+}
+
+}  // namespace
+
+std::string_view headerLikeName(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  std::size_t end = start;
+  while (end < line.size() && !isWordBreak(line[end]) && line[end] != ',')
+    ++end;
+  std::size_t open = end;
+  while (open < line.size() && isSpace(line[open]))
+    ++open;
+  if (end == start || open == line.size() || line[open] != '(') return {};
+  return line.substr(start, end - start);
+}
+
+bool isBlankLine(std::string_view line) {
+  return !line.empty() && line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::size_t valueCount(std::string_view line) {
+  return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+std::size_t changedValues(std::string_view line, ChangedValue& first) {
+  if (line.find(' ') == std::string_view::npos || onlyLayoutBlanks(line)) return 0;
+  std::size_t count = 0;
+  for (std::string_view value : pieces(line, ',')) {
+    const std::string_view written = trimmed(value, isBlank);
+    std::string read = replaceAll(value, " ", "");
+    if (read == written) continue;
+    if (count++ == 0) first = ChangedValue{std::string(written), std::move(read)};
+  }
+  return count;
+}
+
+std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view name,
+                                    const std::vector<ColumnName>& columns) {
+  std::vector<ColumnSlip> slips;
+  const std::vector<std::string_view> elements = pieces(afterName(header, name), ',');
+  const bool typed = std::any_of(columns.begin(), columns.end(),
+                                 [](const ColumnName& c) { return !c.type.empty(); });
+  const std::size_t n = std::min(elements.size(), columns.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<std::string_view> w = words(elements[k]);
+    const ColumnName& column = columns[k];
+    if (w.empty() || (column.type.empty() && !typed)) continue;
+    ColumnSlip::Kind kind;
+    if (column.type.empty()) {
+      kind = ColumnSlip::noType;
+    } else if (w.size() < 2 || column.name != w[0]) {
+      kind = ColumnSlip::renamed;
+    } else if (!isKnownType(w)) {
+      kind = ColumnSlip::unknownType;
+    } else {
+      continue;
+    }
+    slips.push_back({kind, declaredText(elements[k], k == 0, k + 1 == elements.size()), column});
+  }
+  return slips;
+}
+
+std::vector<NameSlip> joinLineSlips(std::string_view line) {
+  std::vector<NameSlip> slips;
+  const std::vector<std::string_view> elements = pieces(line, ',');
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    std::string name(elements[k]);
+    name.erase(std::remove_if(name.begin(), name.end(), isWordBreak), name.end());
+    std::string_view written = trimmed(elements[k], isSpace);
+    if (k == 0 && name.compare(0, 4, "join") == 0) {
+      name.erase(0, 4);
+      written = trimmed(written.substr(std::min<std::size_t>(4, written.size())), isWordBreak);
+    }
+    if (k + 1 == elements.size()) written = trimmed(written, isWordBreak);
+    const int32_t index = static_cast<int32_t>(k);
+    if (name.find("join") != std::string::npos) {
+      slips.push_back({NameSlip::joinRemoved, index, std::string(written)});
+    } else if (name.empty()) {
+      slips.push_back({NameSlip::empty, index, std::string(written)});
+    }
+  }
+  return slips;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace natjoin

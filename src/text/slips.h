@@ -1,0 +1,78 @@
+// Signs that a line does not say what its writer meant: the format reads
+// every line somehow, so a slip gives a plausible but wrong result. These
+// functions only look at lines and report what they find; none changes how
+// a line is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/column_name.h"
+
+namespace natjoin {
+
+// The name of a line that looks like a header: one word (no blank, comma or
+// parenthesis) followed by "(", blanks around it allowed; else empty.
+//   headerLikeName(" orders (id int)") == "orders";  headerLikeName("1, f(x)") == ""
+std::string_view headerLikeName(std::string_view line);
+
+// True for a non-empty line of blanks and tabs only.
+bool isBlankLine(std::string_view line);
+
+// The values of a data line: one more than its commas.
+std::size_t valueCount(std::string_view line);
+
+// A value whose reading differs from what its writer typed: blanks inside it
+// are removed (of a run of blanks every second one stays), so "Kovacs Janos"
+// is read as "KovacsJanos". Blanks at the edges of a value, a single one
+// each, are layout and go unremarked.
+struct ChangedValue {
+  std::string written;  // the value without its edge blanks
+  std::string read;     // the value as the tool reads it
+};
+
+// The number of values of `line` whose reading differs from the written
+// value; the first of them goes to `first`.
+std::size_t changedValues(std::string_view line, ChangedValue& first);
+
+// A column declaration that does not read as "name int" or "name char(N)".
+struct ColumnSlip {
+  enum Kind {
+    noType,       // the type word is missing or misspelt: it joins the name
+    unknownType,  // the type is neither int nor char(N)
+    renamed,      // the type rules took letters out of the name
+  };
+  Kind kind;
+  std::string declared;  // the declaration as written, blanks trimmed
+  ColumnName column;     // what the tool reads
+};
+
+// The slips among the declarations of a header, given the header line, the
+// relation's name and the columns read from it. A missing type is a slip
+// only when some other column of the header has one.
+//   columnSlips("R(a int, b itn)", "R", ...) == {{noType, "b itn", {"bitn", ""}}}
+std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view name,
+                                    const std::vector<ColumnName>& columns);
+
+// A relation name of the join line that is not what was written.
+struct NameSlip {
+  enum Kind {
+    empty,        // nothing between two commas, or after the last one
+    joinRemoved,  // "join" was removed from inside the written name
+  };
+  Kind kind;
+  int32_t index;        // the relation's place on the join line
+  std::string written;  // the element as written, blanks trimmed
+};
+
+// The slips of a join line, in order. The word "join" before the first name
+// is the line's usual form and no slip.
+//   joinLineSlips("join(R, adjoined,)") == {{joinRemoved, 1, "adjoined"}, {empty, 2, ""}}
+std::vector<NameSlip> joinLineSlips(std::string_view line);
+
+// True when the two texts are equal but for the case of ASCII letters.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace natjoin
