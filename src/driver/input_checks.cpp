@@ -185,21 +185,23 @@ void checkOtherLine(InputWatch& w, uint64_t number, std::string_view line,
         {Slip::skippedBlock, number, skippedBlockText(w, name, expected, allRead)});
 }
 
-void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from) {
+void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from, uint64_t last) {
+  const bool looked = from <= last;
   std::string_view first;
   forEachName(missing, [&](std::string_view name) {
     if (!counted(w.diagnostics, Slip::missingBlock)) return true;
     std::string text = "relation " + quoted(name) + " of the join line has no block: ";
     if (first.data() == nullptr) {
       first = name;
-      text += "its header was looked for from here to the end of the file";
+      text += looked ? "its header was looked for from here to the end of the file"
+                     : "the file ends before its header";
       if (w.caseVariantLine > 0)
         text += "; line " + std::to_string(w.caseVariantLine) + " holds a block " +
                 quoted(w.caseVariant) + " (letter case differs)";
     } else {
       text += "the header of " + quoted(first) + " was still looked for";
     }
-    w.diagnostics.shown.push_back({Slip::missingBlock, from, std::move(text)});
+    w.diagnostics.shown.push_back({Slip::missingBlock, looked ? from : last, std::move(text)});
     return true;
   });
 }

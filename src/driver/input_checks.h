@@ -59,8 +59,9 @@ void checkOtherLine(InputWatch& w, uint64_t number, std::string_view line,
                     std::string_view expected, bool allRead);
 
 // The relations whose blocks never came: `missing` lists them, each name
-// followed by ','; the reader looked for the first of them from line `from` on.
-void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from);
+// followed by ','; the reader looked for the first of them from line `from`
+// on, up to the last line, `last`.
+void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from, uint64_t last);
 
 // Warnings that sum up the whole file.
 void finishInputChecks(InputWatch& w);

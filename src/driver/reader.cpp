@@ -123,7 +123,8 @@ ReadStatus readBlocks(Reading& r, Names& names) {
     lookingFrom = r.lines.lineNumber + 1;
   }
   if (names.read < names.count && !r.lines.failed)
-    checkMissingBlocks(r.watch, std::string_view(names.list).substr(names.at), lookingFrom);
+    checkMissingBlocks(r.watch, std::string_view(names.list).substr(names.at), lookingFrom,
+                       r.lines.lineNumber);
   finishInputChecks(r.watch);
   return ReadStatus::ok;
 }

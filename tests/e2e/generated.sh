@@ -81,5 +81,12 @@ case $check in
       echo "S($header)"; echo "${twos%,}"; echo "${ones%,}"; } >in.txt
     { echo "result( ${header//,/, })"; echo "${ones%,}" | sed 's/,/, /g'; echo "${twos%,}" | sed 's/,/, /g'; echo; } >section.txt
     expect_result ;;
+  file_size_limit_is_a_write_failure)
+    { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
+    status=0
+    (ulimit -f 100 && exec timeout 60 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+    [[ $status == 2 ]] || fail "status $status, expected 2"
+    [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
+    [[ $(cat stderr.txt) == "natjoin: cannot write 'out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
   *) fail "no check named $check" ;;
 esac
