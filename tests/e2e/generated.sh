@@ -59,9 +59,9 @@ case $check in
   million_relation_names)
     { printf 'join('; seq -s, -f 'R%g' 1 1000000 | tr -d '\n'; echo ')'; } >in.txt
     printf 'result( )\n\n' >section.txt
-    { echo "natjoin: in.txt:2: warning: relation 'R1' of the join line has no block: its header was looked for from here to the end of the file"
+    { echo "natjoin: in.txt:1: warning: relation 'R1' of the join line has no block: the file ends before its header"
       for i in $(seq 2 10); do
-        echo "natjoin: in.txt:2: warning: relation 'R$i' of the join line has no block: the header of 'R1' was still looked for"
+        echo "natjoin: in.txt:1: warning: relation 'R$i' of the join line has no block: the header of 'R1' was still looked for"
       done
       echo "natjoin: in.txt: warning: 999990 more relations without a block not shown"; } >warnings.txt
     expect_result ;;
