@@ -22,6 +22,7 @@
 #include "driver/diagnostics.h"
 #include "driver/join_checks.h"
 #include "driver/line_writer.h"
+#include "driver/progress.h"
 #include "driver/reader.h"
 #include "driver/writer.h"
 #include "relation/globals.h"
@@ -129,11 +130,12 @@ int statusOf(std::string_view message) {
 }
 
 // Reads, joins and writes; returns what failed, or an empty message.
-Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnostics& diagnostics) {
+Failure readJoinWrite(std::ifstream& input, const char* path, LineWriter& output,
+                      Diagnostics& diagnostics, Progress& progress) {
   ReadStatus read;
   int error = 0;
   try {
-    read = readInput(input, output, diagnostics, &error);
+    read = readInput(input, output, diagnostics, &error, &progress);
   } catch (const std::bad_alloc&) {
     read = ReadStatus::tooLarge;
   }
@@ -142,12 +144,22 @@ Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnost
     checkColumnTypes(diagnostics, tablak);
     if (execJoin() != JoinStatus::ok)
       return {kResultTooLarge, "the result would hold more than 2147483647 rows"};
-    const uint64_t rows = writeResult(output);
+    const uint64_t rows = writeResult(output, &progress);
     checkProducts(diagnostics, tablak, rows);
   } catch (const std::bad_alloc&) {
     return {kResultTooLarge, "the join does not fit in the memory available"};
   }
   return {};
+}
+
+// Reads, joins and writes, with a progress line for a long run.
+Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnostics& diagnostics) {
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  Progress progress = startProgress(sizeError ? 0 : size);
+  const Failure failure = readJoinWrite(input, path, output, diagnostics, progress);
+  clearProgress(progress);
+  return failure;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "driver/input_checks.h"
 #include "driver/line_reader.h"
 #include "driver/memory.h"
+#include "driver/progress.h"
 #include "relation/globals.h"
 #include "relation/matrix_builder.h"
 #include "text/columns.h"
@@ -57,8 +58,16 @@ struct Reading {
   LineReader lines;
   LineWriter& output;
   InputWatch watch;
+  Progress* progress = nullptr;
   std::size_t memory = 0;  // bytes the data may still take
 };
+
+// Reads the next line, now and then showing how far the reading has come.
+bool nextLine(Reading& r, std::string_view& line) {
+  if (r.progress != nullptr && r.lines.lineNumber % kProgressEvery == 0)
+    showProgress(*r.progress, r.lines.bytesRead, 0);
+  return nextLine(r.lines, line);
+}
 
 // Reads the data lines after the header into `record`; the header's
 // normalised form is `normalised`. The block's memory is taken from the
@@ -73,7 +82,7 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
   MatrixBuilder builder = startMatrix(colNumber, r.memory);
   std::size_t rows = 0;
   std::string_view line;
-  while (nextLine(r.lines, line)) {
+  while (nextLine(r, line)) {
     writeLine(r.output, line);
     if (line.empty()) break;
     checkDataLine(r.watch, b, r.lines.lineNumber, line);
@@ -106,7 +115,7 @@ ReadStatus endStatus(const LineReader& lines) {
 ReadStatus readBlocks(Reading& r, Names& names) {
   std::string_view line;
   uint64_t lookingFrom = r.lines.lineNumber + 1;  // where the expected header was first looked for
-  while (nextLine(r.lines, line)) {
+  while (nextLine(r, line)) {
     writeLine(r.output, line);
     const std::string normalised = replaceES(line);
     if (!isHeaderOf(normalised, names.expected())) {
@@ -132,8 +141,8 @@ ReadStatus readBlocks(Reading& r, Names& names) {
 }  // namespace
 
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError) {
-  Reading r{openLines(input), output, InputWatch(diagnostics)};
+                     int* systemError, Progress* progress) {
+  Reading r{openLines(input), output, InputWatch(diagnostics), progress};
   std::string_view line;
   const bool hasJoinLine = nextLine(r.lines, line);
   if (hasJoinLine) writeLine(output, line);

@@ -18,6 +18,7 @@
 
 #include "driver/diagnostics.h"
 #include "driver/line_writer.h"
+#include "driver/progress.h"
 
 namespace natjoin {
 
@@ -28,8 +29,9 @@ enum class ReadStatus {
   tooLarge,    // a count exceeds int32_t or the data exceeds the memory available
 };
 
-// A failed read leaves the system's errno for it in `systemError`, if given.
+// A failed read leaves the system's errno for it in `systemError`, if given;
+// a long one shows its `progress`, if given.
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError = nullptr);
+                     int* systemError = nullptr, Progress* progress = nullptr);
 
 }  // namespace natjoin

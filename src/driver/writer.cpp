@@ -49,11 +49,17 @@ struct RowSink {
   LineWriter& out;
   std::string prefix;  // the partial row's cells, separated by ", "
   bool prefixHasCells = false;
+  Progress* progress = nullptr;
   uint64_t rows = 0;
+  uint64_t nextShow = 0;
 
   bool operator()(const RowStart* partial, RowSpan last) {
     if (last.size() == 0) return true;
     rows += last.size();
+    if (progress != nullptr && rows >= nextShow) {
+      nextShow = rows + kProgressEvery;
+      showProgress(*progress, 0, rows);
+    }
     makePrefix(partial);
     for (const RowStart* row = last.begin; row != last.end; ++row)
       writeRow(*row);
@@ -133,11 +139,11 @@ struct RowSink {
 
 }  // namespace
 
-uint64_t writeResult(LineWriter& output) {
+uint64_t writeResult(LineWriter& output, Progress* progress) {
   writeSchema(output, result);
   uint64_t rows = 0;
   if (preparedJoin) {
-    RowSink sink{*preparedJoin, output, {}, false};
+    RowSink sink{*preparedJoin, output, {}, false, progress};
     forEachResultRow(*preparedJoin, sink);
     rows = sink.rows;
   }

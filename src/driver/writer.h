@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/line_writer.h"
+#include "driver/progress.h"
 
 namespace natjoin {
 
@@ -19,7 +20,8 @@ std::string printedType(std::string_view type);
 
 // Appends the result section of the join that execJoin prepared to
 // `output`: the schema line of result, the rows of preparedJoin, if any,
-// and the empty last line. Returns the number of rows written.
-uint64_t writeResult(LineWriter& output);
+// and the empty last line. Returns the number of rows written; a long
+// writing shows its `progress`, if given.
+uint64_t writeResult(LineWriter& output, Progress* progress = nullptr);
 
 }  // namespace natjoin

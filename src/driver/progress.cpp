@@ -1,0 +1,69 @@
+#include "driver/progress.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace natjoin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQuietStart = std::chrono::seconds(1);
+constexpr auto kInterval = std::chrono::milliseconds(200);
+
+bool errorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+void put(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+Progress startProgress(uint64_t inputSize) {
+  Progress p;
+  p.enabled = errorIsTerminal();
+  p.start = Clock::now();
+  p.due = p.start + kQuietStart;
+  p.inputSize = inputSize;
+  return p;
+}
+
+std::string progressText(uint64_t bytesRead, uint64_t inputSize, uint64_t rows) {
+  if (rows > 0) return "natjoin: writing the result, " + std::to_string(rows) + " rows";
+  constexpr uint64_t kMB = uint64_t{1} << 20;
+  return "natjoin: reading " + std::to_string(bytesRead / kMB) + " of " +
+         std::to_string(inputSize / kMB) + " MB";
+}
+
+void showProgress(Progress& p, uint64_t bytesRead, uint64_t rows) {
+  if (!p.enabled) return;
+  const Clock::time_point now = Clock::now();
+  if (now < p.due) return;
+  p.due = now + kInterval;
+  std::string text = progressText(bytesRead, p.inputSize, rows);
+  const std::size_t width = text.size();
+  if (width < p.shownWidth) text.append(p.shownWidth - width, ' ');
+  put("\r" + text);
+  p.shownWidth = width;
+}
+
+void clearProgress(Progress& p) {
+  if (p.shownWidth == 0) return;
+  put("\r" + std::string(p.shownWidth, ' ') + "\r");
+  p.shownWidth = 0;
+}
+
+}  // namespace natjoin
