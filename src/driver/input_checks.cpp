@@ -151,7 +151,8 @@ void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& co
   }
 }
 
-void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_view line) {
+void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_view line,
+                   std::size_t values, bool innerBlank) {
   if (isBlankLine(line)) {
     if (!b.blankWarned)
       warn(w.diagnostics, Slip::blankLine, number,
@@ -161,10 +162,8 @@ void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_vi
     return;
   }
   if (checkHeaderLikeRow(w, b, number, line)) return;
-  noteChangedValues(w, number, line);
-  if (b.countWarned) return;
-  const std::size_t values = valueCount(line);
-  if (values == b.colNumber) return;
+  if (innerBlank) noteChangedValues(w, number, line);
+  if (b.countWarned || values == b.colNumber) return;
   b.countWarned = true;
   warn(w.diagnostics, Slip::valueCount, number,
        "row of " + quoted(b.relation) + " has " + counting(values, "value") +

@@ -50,8 +50,17 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 // The header of a block and its column declarations.
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns);
 
-// One data line of the block.
-void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_view line);
+// False for a data line that can show no slip: most lines, told at once.
+inline bool mayShowSlips(const BlockWatch& b, std::string_view line, std::size_t values,
+                         bool innerBlank) {
+  return values != b.colNumber || innerBlank || line.front() == ' ' || line.front() == '\t' ||
+         line.find('(') != std::string_view::npos;
+}
+
+// One data line of the block, which holds `values` values and, where
+// `innerBlank`, blanks that may be inside values.
+void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_view line,
+                   std::size_t values, bool innerBlank);
 
 // A line outside the blocks while `expected` is the relation looked for;
 // `allRead` once every relation has its block.

@@ -85,8 +85,10 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
   while (nextLine(r, line)) {
     writeLine(r.output, line);
     if (line.empty()) break;
-    checkDataLine(r.watch, b, r.lines.lineNumber, line);
     if (++rows > kMaxCount || !addDataLine(builder, line)) return ReadStatus::tooLarge;
+    if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank))
+      checkDataLine(r.watch, b, r.lines.lineNumber, line, builder.lineCommas + 1,
+                    builder.lineInnerBlank);
   }
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
   record = makeRelation(std::string(b.relation), std::move(columns), std::move(builder.matrix));

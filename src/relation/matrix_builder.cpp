@@ -70,16 +70,27 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   char* const base = text.data();
   char* out = base + start;
   bool ok = true;
-  for (const char* in = values.data(), *end = in + values.size(); in != end && ok;) {
+  bool innerBlank = false;
+  std::size_t commas = 0;
+  const char* const begin = values.data();
+  for (const char* in = begin, *end = in + values.size(); in != end && ok;) {
     char c = *in++;
     if (c == ' ' && removeBlanks) {
       if (in == end) break;
       c = *in++;
+      // The blank stood at in - 2, between in[-3] (if any) and c.
+      const bool besideComma = (c == ',') | (in - 3 < begin) | (in[-3 + (in - 3 < begin)] == ',');
+      innerBlank |= (c == ' ') | !besideComma;
     }
     *out++ = c;
-    if (c == ',') ok = noteComma(b, static_cast<std::size_t>(out - base));
+    if (c == ',') {
+      ++commas;
+      ok = noteComma(b, static_cast<std::size_t>(out - base));
+    }
   }
   text.resize(static_cast<std::size_t>(out - base));
+  b.lineCommas = commas;
+  b.lineInnerBlank = innerBlank;
   return ok;
 }
 
@@ -95,7 +106,11 @@ MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit) {
 bool addDataLine(MatrixBuilder& b, std::string_view line) {
   if (b.tooLarge) return false;
   // Without columns no value is ever a cell.
-  if (b.colNumber == 0) return true;
+  if (b.colNumber == 0) {
+    b.lineCommas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    b.lineInnerBlank = line.find(' ') != std::string_view::npos;
+    return true;
+  }
   if (!reserveText(b, line.size() + 1)) return false;
   if (!appendValues(b, line, true)) return false;
   b.matrix.text.push_back(',');

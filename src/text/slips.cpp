@@ -122,10 +122,6 @@ bool isBlankLine(std::string_view line) {
   return !line.empty() && line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::size_t valueCount(std::string_view line) {
-  return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
-}
-
 std::size_t changedValues(std::string_view line, ChangedValue& first) {
   if (line.find(' ') == std::string_view::npos || onlyLayoutBlanks(line)) return 0;
   std::size_t count = 0;

@@ -21,9 +21,6 @@ std::string_view headerLikeName(std::string_view line);
 // True for a non-empty line of blanks and tabs only.
 bool isBlankLine(std::string_view line);
 
-// The values of a data line: one more than its commas.
-std::size_t valueCount(std::string_view line);
-
 // A value whose reading differs from what its writer typed: blanks inside it
 // are removed (of a run of blanks every second one stays), so "Kovacs Janos"
 // is read as "KovacsJanos". Blanks at the edges of a value, a single one

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <random>
 
 #include "relation_helpers.h"
@@ -78,6 +80,25 @@ TEST(MatrixBuilder, RefusesToGrowPastItsLimit) {
   MatrixBuilder wide = startMatrix(100000, 1 << 16);
   ASSERT_TRUE(addDataLine(wide, "x"));
   EXPECT_FALSE(finishMatrix(wide, 1000));
+}
+
+// The builder tells what each line showed, so that checks need no second
+// pass: its commas, and blanks that did more than lay the values out.
+TEST(MatrixBuilder, ReportsCommasAndInnerBlanksOfTheLastLine) {
+  const std::tuple<std::string_view, std::size_t, bool> cases[] = {
+      {"1, Anna", 1, false}, {" 1 ,Anna ", 1, false}, {"1, Kovacs Janos", 1, true},
+      {"1,  Anna", 1, true}, {"a,b,c", 2, false},     {"", 0, false},
+  };
+  for (int32_t columns : {2, 0}) {
+    MatrixBuilder b = startMatrix(columns, SIZE_MAX);
+    for (const auto& [line, commas, inner] : cases) {
+      ASSERT_TRUE(addDataLine(b, line));
+      EXPECT_EQ(b.lineCommas, commas) << line;
+      if (columns > 0) {
+        EXPECT_EQ(b.lineInnerBlank, inner) << line;
+      }
+    }
+  }
 }
 
 }  // namespace
