@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "driver/diagnostics.h"
+#include "driver/join_checks.h"
 #include "driver/line_writer.h"
 #include "driver/reader.h"
 #include "driver/writer.h"
@@ -78,14 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::istringstream in(input);
   std::ostringstream out;
   LineWriter writer = openWriter(out);
-  const ReadStatus read = readInput(in, writer);
+  Diagnostics diagnostics;
+  const ReadStatus read = readInput(in, writer, diagnostics);
   require(read == ReadStatus::ok);
+  checkColumnTypes(diagnostics, tablak);
   // Results are streamed, so a huge one would only cost time here.
   const auto small = [] { return !preparedJoin->input || boundRows(*preparedJoin->input) <= 4096; };
   if (execJoin() == JoinStatus::ok && preparedJoin && small()) {
     compareWithLiteralJoin();
-    writeResult(writer);
+    checkProducts(diagnostics, tablak, writeResult(writer));
   }
+  std::ostringstream warnings;
+  printDiagnostics(diagnostics, "in.txt", warnings);
   require(flushWriter(writer));
   const std::string output = out.str();
   const std::string copy = inputCopy(input);

@@ -1,5 +1,6 @@
 // Fuzz target: the text functions on arbitrary texts and counts, each held
 // against a plain reference written from its rule.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "relation/matrix_builder.h"
 #include "text/columns.h"
 #include "text/lists.h"
+#include "text/slips.h"
 #include "text/strings.h"
 
 namespace {
@@ -61,6 +63,20 @@ std::vector<std::vector<std::string>> rowsOfMatrix(const Matrix& m) {
 
 }  // namespace
 
+// The builder's cheap report on a line never misses what the exact finder
+// sees: a line with a value whose blanks change it is always flagged.
+void checkSlipFinders(const Args& a) {
+  MatrixBuilder b = startMatrix(2, SIZE_MAX);
+  require(addDataLine(b, a.text));
+  require(b.lineCommas == static_cast<std::size_t>(std::count(a.text.begin(), a.text.end(), ',')));
+  ChangedValue first;
+  if (changedValues(a.text, first) > 0) require(b.lineInnerBlank && first.read != first.written);
+  const std::string_view name = headerLikeName(a.text);
+  require(name.find_first_of(" \t(),") == std::string_view::npos);
+  (void)columnSlips(a.text, a.pattern, fillColumnNames(a.text, a.n));
+  (void)joinLineSlips(a.text);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Args a = argsOf(data, size);
   const bool literalContains = !a.text.empty() && a.text.find(a.pattern) != std::string::npos;
@@ -82,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   require(rows.size() == static_cast<std::size_t>(a.r));
   for (int32_t r = 0; r < a.r; ++r)
     require(rows[static_cast<std::size_t>(r)] == fillMatrix(a.text, a.n, r));
+  checkSlipFinders(a);
   return 0;
 }
