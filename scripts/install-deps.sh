@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the packages that building and testing natjoin needs, when
-# missing: the compiler and CMake, GoogleTest, and clang with the sanitizer
-# runtime of its own version for the fuzz targets.
+# Installs what building and testing natjoin needs, when missing.
+#   install-deps.sh build     the compiler and CMake: enough to build the tool
+#   install-deps.sh windows   the mingw-w64 cross compiler for natjoin.exe
+#   install-deps.sh           everything the tests need: the above, GoogleTest
+#                             (with its sources, for the Windows build), clang
+#                             with the sanitizer runtime of its own version
+#                             for the fuzz targets, and wine
 set -euo pipefail
 sudo=""
 [[ $(id -u) != 0 ]] && sudo=sudo
@@ -13,8 +17,15 @@ install() {
   done
   ((${#missing[@]} > 0)) || return 0
   ((updated)) || { $sudo apt-get update; updated=1; }
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
-install g++ cmake make libgtest-dev clang
-clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
-install "libclang-rt-${clang_major}-dev"
+case ${1:-all} in
+  build) install g++ cmake make ;;
+  windows) install cmake make g++-mingw-w64-x86-64-posix ;;
+  all)
+    install g++ cmake make libgtest-dev googletest clang g++-mingw-w64-x86-64-posix wine wine64
+    clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    install "libclang-rt-${clang_major}-dev"
+    ;;
+  *) echo "usage: install-deps.sh [build|windows]" >&2; exit 1 ;;
+esac

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds natjoin and runs every test: the suite as released, then the same
-# suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds natjoin and runs every test: the suite as released, the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the committed
+# fuzz units, the Windows build under wine, and the release archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON
 cmake --build build -j2
 ctest --test-dir build --output-on-failure --no-tests=error -j2
 
@@ -18,3 +19,16 @@ ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j2
 
 # Every committed fuzz unit once (random fuzzing: scripts/fuzz.sh SECONDS).
 bash scripts/fuzz.sh replay
+
+# natjoin.exe: its unit tests and end-to-end cases under wine (the checks
+# that need ulimit or measure memory run natively only). The wine prefix is
+# made first, so that its set-up says nothing during the tests.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1 || true
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON
+cmake --build build-windows -j2
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j2
+
+# The release archives build.
+bash scripts/package.sh

@@ -4,12 +4,23 @@
 #include <iostream>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #else
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace natjoin {
+
+void writeStreamsAsBytes() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
 
 void showMessage(std::string_view message) {
   std::cout << message << std::flush;
@@ -23,6 +34,8 @@ void waitForCharacter() {
 #if defined(_WIN32)
 
 void finalPause() {
+  if (!_isatty(_fileno(stdin)) || !_isatty(_fileno(stdout))) return;
+  std::cout << std::flush;
   (void)std::system("PAUSE");
 }
 

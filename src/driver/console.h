@@ -5,6 +5,10 @@
 
 namespace natjoin {
 
+// Standard output and error carry their bytes unchanged, line ends too
+// (Windows would otherwise write CR LF for each LF).
+void writeStreamsAsBytes();
+
 // Writes `message` to standard output as it stands, with no line end, and
 // flushes it so that it shows while the tool waits.
 void showMessage(std::string_view message);
@@ -14,10 +18,10 @@ void showMessage(std::string_view message);
 // standard input.
 void waitForCharacter();
 
-// The pause at the end of a successful run. Windows' command interpreter
-// does it ("PAUSE"). Elsewhere it is done here when standard input and
-// output are both terminals: a prompt, then one key press, no Enter needed;
-// in scripts and pipes nothing is printed and nothing awaited.
+// The pause at the end of a successful run, only when standard input and
+// output are both terminals (consoles): a prompt, then one key press, no
+// Enter needed. On Windows the command interpreter does it ("PAUSE"). In
+// scripts and pipes nothing is printed and nothing awaited.
 void finalPause();
 
 }  // namespace natjoin

@@ -13,11 +13,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "driver/arguments.h"
 #include "driver/console.h"
 #include "driver/diagnostics.h"
 #include "driver/join_checks.h"
@@ -83,42 +85,47 @@ int failUsage() {
   return fail({kUsage, {}}, 1);
 }
 
+namespace fs = std::filesystem;
+
 // True when both paths name one existing file, whatever the spelling or link.
-bool sameFile(const char* a, const char* b) {
+bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // Opens the input for reading; what went wrong, or empty.
-std::string openInput(const char* path, std::ifstream& input) {
+std::string openInput(const std::string& name, std::ifstream& input) {
+  const fs::path path = pathOf(name);
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return quoted(path) + " is a folder";
+  if (fs::is_directory(path, error)) return natjoin::quoted(name) + " is a folder";
   errno = 0;
   input.open(path, std::ios::binary);
-  if (!input) return "cannot open input " + quoted(path) + ": " + reason(errno);
+  if (!input) return "cannot open input " + natjoin::quoted(name) + ": " + reason(errno);
   return {};
 }
 
 // Opens (and empties) the output; what went wrong, or empty.
-std::string openOutput(const char* path, std::ofstream& output) {
+std::string openOutput(const std::string& name, std::ofstream& output) {
+  const fs::path path = pathOf(name);
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return quoted(path) + " is a folder";
+  if (fs::is_directory(path, error)) return natjoin::quoted(name) + " is a folder";
   errno = 0;
   output.open(path, std::ios::binary | std::ios::trunc);
-  if (!output) return "cannot open output " + quoted(path) + ": " + reason(errno);
+  if (!output) return "cannot open output " + natjoin::quoted(name) + ": " + reason(errno);
   return {};
 }
 
-Failure readFailure(ReadStatus status, int error, const char* path) {
+Failure readFailure(ReadStatus status, int error, const std::string& path) {
   switch (status) {
     case ReadStatus::ok:
       break;
     case ReadStatus::unreadable:
-      return {kNotFound, "cannot read input " + quoted(path) + ": " + reason(error)};
+      return {kNotFound, "cannot read input " + natjoin::quoted(path) + ": " + reason(error)};
     case ReadStatus::readError:
-      return {kCannotRead, "reading " + quoted(path) + " failed part-way: " + reason(error)};
+      return {kCannotRead,
+              "reading " + natjoin::quoted(path) + " failed part-way: " + reason(error)};
     case ReadStatus::tooLarge:
-      return {kInputTooLarge, quoted(path) +
+      return {kInputTooLarge, natjoin::quoted(path) +
                                   " is too large: a count passes 2147483647 or its data does "
                                   "not fit in the memory available"};
   }
@@ -130,7 +137,7 @@ int statusOf(std::string_view message) {
 }
 
 // Reads, joins and writes; returns what failed, or an empty message.
-Failure readJoinWrite(std::ifstream& input, const char* path, LineWriter& output,
+Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter& output,
                       Diagnostics& diagnostics, Progress& progress) {
   ReadStatus read;
   int error = 0;
@@ -153,9 +160,10 @@ Failure readJoinWrite(std::ifstream& input, const char* path, LineWriter& output
 }
 
 // Reads, joins and writes, with a progress line for a long run.
-Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnostics& diagnostics) {
+Failure run(std::ifstream& input, const std::string& path, LineWriter& output,
+            Diagnostics& diagnostics) {
   std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  const std::uintmax_t size = fs::file_size(pathOf(path), sizeError);
   Progress progress = startProgress(sizeError ? 0 : size);
   const Failure failure = readJoinWrite(input, path, output, diagnostics, progress);
   clearProgress(progress);
@@ -167,13 +175,17 @@ Failure run(std::ifstream& input, const char* path, LineWriter& output, Diagnost
 int main(int argc, char** argv) {
   returnLargeBlocks();
   failWritesBeyondSizeLimit();
-  if (argc != 3) return failUsage();
-  const char* inPath = argv[1];
-  const char* outPath = argv[2];
+  writeStreamsAsBytes();
+  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  if (arguments.size() != 2) return failUsage();
+  const std::string& inPath = arguments[0];
+  const std::string& outPath = arguments[1];
   // Opening the output empties it: it must not be the input, and it is
   // opened only once the input is known to be readable.
-  if (sameFile(inPath, outPath))
-    return fail({kSameFile, quoted(inPath) + " and " + quoted(outPath) + " are one file"}, 2);
+  if (sameFile(pathOf(inPath), pathOf(outPath)))
+    return fail(
+        {kSameFile, natjoin::quoted(inPath) + " and " + natjoin::quoted(outPath) + " are one file"},
+        2);
   std::ifstream input;
   std::string problem = openInput(inPath, input);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
@@ -190,8 +202,8 @@ int main(int argc, char** argv) {
   printDiagnostics(diagnostics, inPath, std::cerr);
   if (!failure.message.empty()) return fail(failure, statusOf(failure.message));
   if (!written || !output)
-    return fail({kCannotWrite,
-                 "cannot write " + quoted(outPath) + ": " + reason(written ? errno : writer.error)},
+    return fail({kCannotWrite, "cannot write " + natjoin::quoted(outPath) + ": " +
+                                   reason(written ? errno : writer.error)},
                 2);
   finalPause();
   return 0;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <string>
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -16,7 +18,25 @@ namespace {
 
 constexpr std::size_t kUnknown = SIZE_MAX;
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+
+// Physical memory free to take, and what is left of the process's own
+// address space (small only for 32-bit processes).
+std::size_t physicalAvailable() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  if (!GlobalMemoryStatusEx(&status)) return kUnknown;
+  return static_cast<std::size_t>(status.ullAvailPhys);
+}
+
+std::size_t addressSpaceLeft() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  if (!GlobalMemoryStatusEx(&status)) return kUnknown;
+  return static_cast<std::size_t>(status.ullAvailVirtual);
+}
+
+#elif defined(__unix__) || defined(__APPLE__)
 
 std::size_t pageSize() {
   return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

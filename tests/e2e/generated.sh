@@ -10,13 +10,16 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*"; exit 1; }
+# NATJOIN_RUNNER runs a tool built for another system (wine for Windows).
+read -r -a runner <<<"${NATJOIN_RUNNER:-}"
+
 
 # Runs natjoin in.txt out.txt and checks status, standard output and out.txt:
 # the input copy followed by the result section in section.txt. Standard
 # error must hold what warnings.txt holds, or nothing.
 expect_result() {
   local status=0
-  timeout 120 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt || status=$?
+  timeout 120 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt || status=$?
   [[ $status == 0 ]] || fail "status $status: $(head -c 300 stdout.txt stderr.txt)"
   [[ ! -s stdout.txt ]] || fail "unexpected output: $(head -c 300 stdout.txt)"
   [[ -f warnings.txt ]] || : >warnings.txt
@@ -29,7 +32,7 @@ expect_result() {
 # refusal: the message, status 3, within the time limit.
 expect_refusal() {
   local message=$1 limit=${2:-unlimited} status=0
-  (ulimit -v "$limit" && exec timeout 60 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+  (ulimit -v "$limit" && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
   [[ $status == 3 ]] || fail "status $status, expected 3: $(head -c 300 stdout.txt stderr.txt)"
   [[ $(cat stdout.txt) == "$message" ]] || fail "standard output: $(head -c 300 stdout.txt)"
   grep -q '^result(' out.txt && fail "a result section was written" || true
@@ -84,7 +87,7 @@ case $check in
   file_size_limit_is_a_write_failure)
     { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
     status=0
-    (ulimit -f 100 && exec timeout 60 "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+    (ulimit -f 100 && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
     [[ $status == 2 ]] || fail "status $status, expected 2"
     [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
     [[ $(cat stderr.txt) == "natjoin: cannot write 'out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;

@@ -2,6 +2,7 @@
 # Runs natjoin on one case directory and compares what it did with what the
 # case expects. A case holds:
 #   input.txt        copied to in.txt in a fresh work directory (optional)
+#   names            "INPUT OUTPUT": other names for in.txt and out.txt
 #   args             the arguments, split at white space (default: in.txt out.txt)
 #   existing_out.txt copied to out.txt before the run (optional)
 #   layout           lines "dir NAME", "symlink TARGET NAME" or "hardlink TARGET NAME"
@@ -18,8 +19,11 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 complain() { echo "FAIL: $*"; failed=1; }
 
-[[ -f $case_dir/input.txt ]] && cp "$case_dir/input.txt" "$work/in.txt"
-[[ -f $case_dir/existing_out.txt ]] && cp "$case_dir/existing_out.txt" "$work/out.txt"
+in_name=in.txt
+out_name=out.txt
+[[ -f $case_dir/names ]] && read -r in_name out_name <"$case_dir/names"
+[[ -f $case_dir/input.txt ]] && cp "$case_dir/input.txt" "$work/$in_name"
+[[ -f $case_dir/existing_out.txt ]] && cp "$case_dir/existing_out.txt" "$work/$out_name"
 if [[ -f $case_dir/layout ]]; then
   while read -r kind a b; do
     case $kind in
@@ -29,11 +33,13 @@ if [[ -f $case_dir/layout ]]; then
     esac
   done <"$case_dir/layout"
 fi
-args=(in.txt out.txt)
+args=("$in_name" "$out_name")
 [[ -f $case_dir/args ]] && read -r -a args <"$case_dir/args"
 [[ -f $case_dir/args && ! -s $case_dir/args ]] && args=()
 
-(cd "$work" && timeout 60 "$bin" "${args[@]}" 0<&- >stdout.actual 2>stderr.actual)
+# NATJOIN_RUNNER runs a tool built for another system (wine for Windows).
+read -r -a runner <<<"${NATJOIN_RUNNER:-}"
+(cd "$work" && timeout 60 "${runner[@]}" "$bin" "${args[@]}" 0<&- >stdout.actual 2>stderr.actual)
 status=$?
 
 expected_status=0
@@ -53,15 +59,15 @@ else
 fi
 
 if [[ -f $case_dir/expected.txt ]]; then
-  if ! cmp -s "$work/out.txt" "$case_dir/expected.txt"; then
-    complain "out.txt differs from expected.txt"
-    diff <(cat -A "$case_dir/expected.txt") <(cat -A "$work/out.txt") | head -20
+  if ! cmp -s "$work/$out_name" "$case_dir/expected.txt"; then
+    complain "$out_name differs from expected.txt"
+    diff <(cat -A "$case_dir/expected.txt") <(cat -A "$work/$out_name") | head -20
   fi
-elif [[ -e $work/out.txt ]]; then
-  complain "out.txt exists but the case expects none"
+elif [[ -e $work/$out_name ]]; then
+  complain "$out_name exists but the case expects none"
 fi
 
-if [[ -f $case_dir/input.txt ]] && ! cmp -s "$work/in.txt" "$case_dir/input.txt"; then
-  complain "in.txt was changed"
+if [[ -f $case_dir/input.txt ]] && ! cmp -s "$work/$in_name" "$case_dir/input.txt"; then
+  complain "$in_name was changed"
 fi
 exit $failed
