@@ -29,12 +29,14 @@ expect_result() {
 }
 
 # Runs natjoin (optionally under a virtual memory limit in KiB) and expects a
-# refusal: the message, status 3, within the time limit.
+# refusal: the message, status 3, within the time limit, and the reason as
+# the last line of standard error.
 expect_refusal() {
-  local message=$1 limit=${2:-unlimited} status=0
+  local message=$1 reason=$2 limit=${3:-unlimited} status=0
   (ulimit -v "$limit" && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
   [[ $status == 3 ]] || fail "status $status, expected 3: $(head -c 300 stdout.txt stderr.txt)"
   [[ $(cat stdout.txt) == "$message" ]] || fail "standard output: $(head -c 300 stdout.txt)"
+  [[ $(tail -n 1 stderr.txt) == "natjoin: $reason" ]] || fail "standard error: $(head -c 300 stderr.txt)"
   grep -q '^result(' out.txt && fail "a result section was written" || true
 }
 
@@ -47,13 +49,14 @@ relation() {  # name column rows: one int column, values 0..rows-1
 case $check in
   product_beyond_row_count_is_refused_under_memory_limit)
     { echo "join(R, S, T)"; relation R a 2000; relation S b 2000; relation T c 2000; } >in.txt
-    expect_refusal "Az eredmeny tul nagy!" 1000000 ;;
+    expect_refusal "Az eredmeny tul nagy!" "the result would hold more than 2147483647 rows" 1000000 ;;
   product_beyond_row_count_is_refused)
     { echo "join(R, S, T)"; relation R a 2000; relation S b 2000; relation T c 2000; } >in.txt
-    expect_refusal "Az eredmeny tul nagy!" ;;
+    expect_refusal "Az eredmeny tul nagy!" "the result would hold more than 2147483647 rows" ;;
   input_beyond_memory_is_refused)
     { echo "join(R)"; echo "R(a int)"; head -c 300000000 /dev/zero | tr '\0' 'x'; echo; } >in.txt
-    expect_refusal "A bemeneti fajl tul nagy!" 400000 ;;
+    expect_refusal "A bemeneti fajl tul nagy!" \
+      "'in.txt' is too large: a count passes 2147483647 or its data does not fit in the memory available" 400000 ;;
   million_empty_lines)
     { echo "join(R)"; head -c 1000000 /dev/zero | tr '\0' '\n'; } >in.txt
     printf 'result( )\n\n' >section.txt
