@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <streambuf>
 
+#include "driver/memory.h"
 #include "relation/globals.h"
 #include "relation_helpers.h"
 
@@ -78,6 +79,15 @@ TEST(ReadInput, DeviceErrorIsNotTakenForTheEndOfTheFile) {
   std::istream nothing(&atOnce);
   EXPECT_EQ(readFrom(nothing, copy), ReadStatus::unreadable);
   EXPECT_EQ(copy, "");
+}
+
+// The reader keeps a block's data within the memory the system says is
+// free; a platform the probe does not know would leave only allocation
+// failures to stop a huge input.
+TEST(AvailableMemory, IsKnownOnThisPlatform) {
+  const std::size_t available = availableMemory();
+  EXPECT_GT(available, 0u);
+  EXPECT_LT(available, SIZE_MAX);
 }
 
 }  // namespace
