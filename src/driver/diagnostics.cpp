@@ -49,22 +49,45 @@ void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream
   std::stable_sort(order.begin(), order.end(),
                    [](const Warning* a, const Warning* b) { return a->line < b->line; });
   for (const Warning* w : order) {
-    out << "natjoin: " << input;
+    out << "natjoin: " << shown(input, input.size());
     if (w->line > 0) out << ':' << w->line;
     out << (w->note ? ": note: " : ": warning: ") << w->text << '\n';
   }
   for (std::size_t k = 0; k < kSlipKinds; ++k) {
     if (d.counts[k] > kShownPerKind)
-      out << "natjoin: " << input << ": warning: " << d.counts[k] - kShownPerKind << " more "
-          << kPlural[k] << " not shown\n";
+      out << "natjoin: " << shown(input, input.size())
+          << ": warning: " << d.counts[k] - kShownPerKind << " more " << kPlural[k]
+          << " not shown\n";
   }
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  out.append(text);
-  out += '\'';
+std::string shown(std::string_view text, std::size_t limit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (text.size() > limit) out += "...";
   return out;
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + shown(text) + "'";
+}
+
+std::string quotedPath(std::string_view path) {
+  return "'" + shown(path, path.size()) + "'";
+}
+
+std::string inDoubleQuotes(std::string_view text) {
+  return "\"" + shown(text) + "\"";
 }
 
 }  // namespace natjoin

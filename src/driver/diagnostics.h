@@ -63,7 +63,18 @@ bool showsTypoSigns(const Diagnostics& d);
 // were not shown, each line starting "natjoin: INPUT".
 void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream& out);
 
-// The text in single quotes, for names in warnings.
+// Text from the input as a warning shows it: control bytes written as \xNN,
+// so that no byte of a file can steer the terminal, and a long text cut to
+// its first `limit` bytes and "...".
+constexpr std::size_t kShownBytes = 80;
+std::string shown(std::string_view text, std::size_t limit = kShownBytes);
+
+// shown(text) in single quotes, for names, and in double quotes, for lines
+// and values.
 std::string quoted(std::string_view text);
+std::string inDoubleQuotes(std::string_view text);
+
+// A file name in single quotes, whole, its control bytes written as \xNN.
+std::string quotedPath(std::string_view path);
 
 }  // namespace natjoin

@@ -19,13 +19,6 @@ std::string counting(uint64_t n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
-std::string inDoubleQuotes(std::string_view text) {
-  std::string out = "\"";
-  out.append(text);
-  out += '"';
-  return out;
-}
-
 // Calls visit(name) for each name of a comma-terminated list, in order,
 // until it returns false.
 template <typename Visit>
@@ -207,10 +200,17 @@ void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from, 
 
 void finishInputChecks(InputWatch& w) {
   if (w.changedValues == 0) return;
+  // A long value is shown from a little before its first blank, where the
+  // two readings part.
+  const std::string& written = w.firstChanged.written;
+  const std::size_t blank = written.find(' ');
+  const std::size_t from = blank > kShownBytes / 2 ? blank - kShownBytes / 4 : 0;
+  const std::string cut = from > 0 ? "..." : "";
   warn(w.diagnostics, Slip::blanksInValues, w.firstChangedLine,
        "blanks are removed from " + counting(w.changedValues, "value") + ": line " +
-           std::to_string(w.firstChangedLine) + ": " + inDoubleQuotes(w.firstChanged.written) +
-           " is read as " + inDoubleQuotes(w.firstChanged.read));
+           std::to_string(w.firstChangedLine) + ": " + cut +
+           inDoubleQuotes(std::string_view(written).substr(from)) + " is read as " + cut +
+           inDoubleQuotes(std::string_view(w.firstChanged.read).substr(from)));
 }
 
 }  // namespace natjoin

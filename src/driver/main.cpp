@@ -97,10 +97,10 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 std::string openInput(const std::string& name, std::ifstream& input) {
   const fs::path path = pathOf(name);
   std::error_code error;
-  if (fs::is_directory(path, error)) return natjoin::quoted(name) + " is a folder";
+  if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
   errno = 0;
   input.open(path, std::ios::binary);
-  if (!input) return "cannot open input " + natjoin::quoted(name) + ": " + reason(errno);
+  if (!input) return "cannot open input " + quotedPath(name) + ": " + reason(errno);
   return {};
 }
 
@@ -108,10 +108,10 @@ std::string openInput(const std::string& name, std::ifstream& input) {
 std::string openOutput(const std::string& name, std::ofstream& output) {
   const fs::path path = pathOf(name);
   std::error_code error;
-  if (fs::is_directory(path, error)) return natjoin::quoted(name) + " is a folder";
+  if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
   errno = 0;
   output.open(path, std::ios::binary | std::ios::trunc);
-  if (!output) return "cannot open output " + natjoin::quoted(name) + ": " + reason(errno);
+  if (!output) return "cannot open output " + quotedPath(name) + ": " + reason(errno);
   return {};
 }
 
@@ -120,12 +120,11 @@ Failure readFailure(ReadStatus status, int error, const std::string& path) {
     case ReadStatus::ok:
       break;
     case ReadStatus::unreadable:
-      return {kNotFound, "cannot read input " + natjoin::quoted(path) + ": " + reason(error)};
+      return {kNotFound, "cannot read input " + quotedPath(path) + ": " + reason(error)};
     case ReadStatus::readError:
-      return {kCannotRead,
-              "reading " + natjoin::quoted(path) + " failed part-way: " + reason(error)};
+      return {kCannotRead, "reading " + quotedPath(path) + " failed part-way: " + reason(error)};
     case ReadStatus::tooLarge:
-      return {kInputTooLarge, natjoin::quoted(path) +
+      return {kInputTooLarge, quotedPath(path) +
                                   " is too large: a count passes 2147483647 or its data does "
                                   "not fit in the memory available"};
   }
@@ -183,9 +182,8 @@ int main(int argc, char** argv) {
   // Opening the output empties it: it must not be the input, and it is
   // opened only once the input is known to be readable.
   if (sameFile(pathOf(inPath), pathOf(outPath)))
-    return fail(
-        {kSameFile, natjoin::quoted(inPath) + " and " + natjoin::quoted(outPath) + " are one file"},
-        2);
+    return fail({kSameFile, quotedPath(inPath) + " and " + quotedPath(outPath) + " are one file"},
+                2);
   std::ifstream input;
   std::string problem = openInput(inPath, input);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
@@ -202,7 +200,7 @@ int main(int argc, char** argv) {
   printDiagnostics(diagnostics, inPath, std::cerr);
   if (!failure.message.empty()) return fail(failure, statusOf(failure.message));
   if (!written || !output)
-    return fail({kCannotWrite, "cannot write " + natjoin::quoted(outPath) + ": " +
+    return fail({kCannotWrite, "cannot write " + quotedPath(outPath) + ": " +
                                    reason(written ? errno : writer.error)},
                 2);
   finalPause();
