@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, kSlipKinds> kPlural = {
     "columns of one name and different types",
     "columns without a known type",
     "columns renamed by the type rules",
-    "names changed on the join line",
+    "empty or changed names on the join line",
     "products of unrelated relations",
     "",
 };

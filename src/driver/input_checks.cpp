@@ -121,11 +121,11 @@ std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_v
 void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names) {
   w.names = names;
   const bool wholeLineEmpty = names == ",";
-  for (const NameSlip& slip : joinLineSlips(line)) {
+  forEachJoinLineSlip(line, [&](const NameSlip& slip) {
     if (counted(w.diagnostics, Slip::joinLineName))
       w.diagnostics.shown.push_back(
           {Slip::joinLineName, 1, nameSlipText(slip, names, wholeLineEmpty)});
-  }
+  });
 }
 
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns) {

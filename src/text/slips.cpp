@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "text/lists.h"
 #include "text/strings.h"
@@ -160,25 +161,33 @@ std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view na
   return slips;
 }
 
-std::vector<NameSlip> joinLineSlips(std::string_view line) {
-  std::vector<NameSlip> slips;
-  const std::vector<std::string_view> elements = pieces(line, ',');
-  for (std::size_t k = 0; k < elements.size(); ++k) {
-    std::string name(elements[k]);
+void forEachJoinLineSlip(std::string_view line, const std::function<void(const NameSlip&)>& visit) {
+  std::string name;
+  for (std::size_t start = 0, k = 0;; ++k) {
+    const std::size_t end = line.find(',', start);
+    const std::string_view element = line.substr(start, end - start);
+    name.assign(element);
     name.erase(std::remove_if(name.begin(), name.end(), isWordBreak), name.end());
-    std::string_view written = trimmed(elements[k], isSpace);
+    std::string_view written = trimmed(element, isSpace);
     if (k == 0 && name.compare(0, 4, "join") == 0) {
       name.erase(0, 4);
       written = trimmed(written.substr(std::min<std::size_t>(4, written.size())), isWordBreak);
     }
-    if (k + 1 == elements.size()) written = trimmed(written, isWordBreak);
+    if (end == std::string_view::npos) written = trimmed(written, isWordBreak);
     const int32_t index = static_cast<int32_t>(k);
     if (name.find("join") != std::string::npos) {
-      slips.push_back({NameSlip::joinRemoved, index, std::string(written)});
+      visit({NameSlip::joinRemoved, index, std::string(written)});
     } else if (name.empty()) {
-      slips.push_back({NameSlip::empty, index, std::string(written)});
+      visit({NameSlip::empty, index, std::string(written)});
     }
+    if (end == std::string_view::npos) return;
+    start = end + 1;
   }
+}
+
+std::vector<NameSlip> joinLineSlips(std::string_view line) {
+  std::vector<NameSlip> slips;
+  forEachJoinLineSlip(line, [&](const NameSlip& slip) { slips.push_back(slip); });
   return slips;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +65,12 @@ struct NameSlip {
   std::string written;  // the element as written, blanks trimmed
 };
 
-// The slips of a join line, in order. The word "join" before the first name
-// is the line's usual form and no slip.
+// Calls visit(slip) for the slips of a join line, in order, holding no
+// more than one name at a time. The word "join" before the first name is
+// the line's usual form and no slip.
+void forEachJoinLineSlip(std::string_view line, const std::function<void(const NameSlip&)>& visit);
+
+// All of them at once.
 //   joinLineSlips("join(R, adjoined,)") == {{joinRemoved, 1, "adjoined"}, {empty, 2, ""}}
 std::vector<NameSlip> joinLineSlips(std::string_view line);
 
