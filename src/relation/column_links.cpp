@@ -1,9 +1,9 @@
 #include "relation/column_links.h"
 
-#include <string_view>
-#include <unordered_map>
-
 #include <algorithm>
+
+#include "relation/definitions.h"
+#include "relation/first_seen.h"
 
 namespace natjoin {
 
@@ -23,18 +23,34 @@ int32_t rootOf(std::vector<int32_t>& parent, int32_t i) {
   return i;
 }
 
+std::size_t columnCount(const std::vector<Tabla>& relations) {
+  std::size_t n = 0;
+  for (const Tabla& t : relations)
+    n += static_cast<std::size_t>(std::max(t.colNumber, 0));
+  return n;
+}
+
 }  // namespace
 
 std::vector<TypeClash> typeClashes(const std::vector<Tabla>& relations) {
   std::vector<TypeClash> clashes;
-  std::unordered_map<std::string_view, Place> first;
+  FirstSeen names(columnCount(relations));
+  std::vector<Place> first;  // where each name first appears
   for (std::size_t i = 0; i < relations.size(); ++i) {
     const int32_t r = static_cast<int32_t>(i);
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
       const ColumnName& column = columnAt(relations[i], c);
-      const auto found = first.try_emplace(column.name, Place{r, c});
-      const Place& p = found.first->second;
-      if (found.second || p.relation == r) continue;
+      const int32_t n = names.number(hashText(column.name), [&](int32_t k) {
+        const Place& p = first[static_cast<std::size_t>(k)];
+        return columnAt(relations[static_cast<std::size_t>(p.relation)], p.column).name ==
+               column.name;
+      });
+      if (static_cast<std::size_t>(n) == first.size()) {
+        first.push_back({r, c});
+        continue;
+      }
+      const Place& p = first[static_cast<std::size_t>(n)];
+      if (p.relation == r) continue;
       if (columnAt(relations[static_cast<std::size_t>(p.relation)], p.column).type != column.type)
         clashes.push_back({r, c, p.relation, p.column});
     }
@@ -47,13 +63,16 @@ std::vector<int32_t> linkedGroups(const std::vector<Tabla>& relations) {
   std::vector<int32_t> parent(n);
   for (std::size_t i = 0; i < n; ++i)
     parent[i] = static_cast<int32_t>(i);
-  std::unordered_map<std::string_view, std::unordered_map<std::string_view, int32_t>> holder;
+  const Definitions d = numberDefinitions(relations);
+  std::vector<int32_t> holder(d.count, -1);  // the first relation with each definition
   for (std::size_t i = 0; i < n; ++i) {
-    for (int32_t c = 0; c < relations[i].colNumber; ++c) {
-      const ColumnName& column = columnAt(relations[i], c);
-      const auto found = holder[column.name].try_emplace(column.type, static_cast<int32_t>(i));
-      if (found.second) continue;
-      const int32_t a = rootOf(parent, found.first->second);
+    for (int32_t def : d.ofColumn[i]) {
+      int32_t& first = holder[static_cast<std::size_t>(def)];
+      if (first < 0) {
+        first = static_cast<int32_t>(i);
+        continue;
+      }
+      const int32_t a = rootOf(parent, first);
       const int32_t b = rootOf(parent, static_cast<int32_t>(i));
       parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
     }

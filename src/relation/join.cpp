@@ -75,7 +75,8 @@ JoinStatus execJoin() {
   JoinStatus status;
   std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status);
   if (status != JoinStatus::ok) return status;
-  result = makeRelation("result", join->plan.columns, Matrix());
+  // The walk needs only the kept columns, so the definitions move on.
+  result = makeRelation("result", std::move(join->plan.columns), Matrix());
   preparedJoin = std::move(join);
   return JoinStatus::ok;
 }
@@ -87,7 +88,8 @@ JoinOutcome indexJoin(const std::vector<Tabla>& relations) {
   if (status != JoinStatus::ok) return {status, {}};
   Collector collector{*join, {}};
   forEachResultRow(*join, collector);
-  return {JoinStatus::ok, makeRelation("result", join->plan.columns, std::move(collector.out))};
+  return {JoinStatus::ok,
+          makeRelation("result", std::move(join->plan.columns), std::move(collector.out))};
 }
 
 }  // namespace natjoin

@@ -4,49 +4,12 @@
 #include <functional>
 #include <numeric>
 #include <queue>
-#include <string_view>
-#include <unordered_map>
+
+#include "relation/definitions.h"
 
 namespace natjoin {
 
 namespace {
-
-// Every column's definition as a number: equal definitions, equal numbers,
-// given in order of first appearance. The rest of the plan works on these
-// numbers, so its cost follows the number of columns.
-struct Definitions {
-  std::vector<std::vector<int32_t>> ofColumn;  // per relation, per column
-  std::size_t count = 0;
-};
-
-struct DefinitionKey {
-  std::string_view name, type;
-  bool operator==(const DefinitionKey& o) const { return name == o.name && type == o.type; }
-};
-
-struct DefinitionHash {
-  std::size_t operator()(const DefinitionKey& k) const {
-    const std::hash<std::string_view> h;
-    return h(k.name) * 31 + h(k.type);
-  }
-};
-
-Definitions numberDefinitions(const std::vector<Tabla>& relations) {
-  Definitions d;
-  std::unordered_map<DefinitionKey, int32_t, DefinitionHash> numbers;
-  d.ofColumn.resize(relations.size());
-  for (std::size_t i = 0; i < relations.size(); ++i) {
-    const Tabla& t = relations[i];
-    for (int32_t c = 0; c < t.colNumber; ++c) {
-      const ColumnName& column = columnAt(t, c);
-      const auto found =
-          numbers.try_emplace({column.name, column.type}, static_cast<int32_t>(numbers.size()));
-      d.ofColumn[i].push_back(found.first->second);
-    }
-  }
-  d.count = numbers.size();
-  return d;
-}
 
 // For each definition, the relations that have it, each once, in order:
 // holders[start[d], start[d + 1]).
@@ -174,6 +137,7 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   const Definitions d = numberDefinitions(relations);
   std::vector<bool> inResult(d.count, false);
   plan.keptCols.resize(relations.size());
+  plan.columns.reserve(d.count);
   for (std::size_t i = 0; i < relations.size(); ++i) {
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
       const std::size_t def = static_cast<std::size_t>(d.ofColumn[i][static_cast<std::size_t>(c)]);

@@ -1,0 +1,39 @@
+#include "relation/definitions.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "relation/first_seen.h"
+
+namespace natjoin {
+
+uint64_t hashText(std::string_view text) {
+  return std::hash<std::string_view>()(text);
+}
+
+Definitions numberDefinitions(const std::vector<Tabla>& relations) {
+  Definitions d;
+  std::size_t columns = 0;
+  for (const Tabla& t : relations)
+    columns += static_cast<std::size_t>(std::max(t.colNumber, 0));
+  FirstSeen numbers(columns);
+  std::vector<const ColumnName*> first;  // the first column of each number
+  d.ofColumn.resize(relations.size());
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    const Tabla& t = relations[i];
+    d.ofColumn[i].reserve(static_cast<std::size_t>(std::max(t.colNumber, 0)));
+    for (int32_t c = 0; c < t.colNumber; ++c) {
+      const ColumnName& column = columnAt(t, c);
+      const uint64_t hash = hashText(column.name) * 31 + hashText(column.type);
+      const int32_t def = numbers.number(
+          hash, [&](int32_t n) { return *first[static_cast<std::size_t>(n)] == column; });
+      if (static_cast<std::size_t>(def) == first.size()) first.push_back(&column);
+      d.ofColumn[i].push_back(def);
+    }
+  }
+  d.count = first.size();
+  return d;
+}
+
+}  // namespace natjoin

@@ -1,0 +1,25 @@
+// Every column's definition (name and type) as a number: equal definitions,
+// equal numbers, given in order of first appearance. The plan and the
+// checks on columns work on these numbers, so their cost follows the number
+// of columns.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "relation/tabla.h"
+
+namespace natjoin {
+
+struct Definitions {
+  std::vector<std::vector<int32_t>> ofColumn;  // per relation, per column
+  std::size_t count = 0;
+};
+
+Definitions numberDefinitions(const std::vector<Tabla>& relations);
+
+// A hash of a text, for tables keyed by names and types.
+uint64_t hashText(std::string_view text);
+
+}  // namespace natjoin
