@@ -18,12 +18,15 @@ std::vector<KeyPart> keyPartsOf(const StepPlan& plan) {
 
 }  // namespace
 
-Walk::Walk(const JoinInput& input)
-    : in(input),
-      frontier(input.plan.steps.size()),
-      spans(input.plan.steps.size()),
-      singles(input.plan.steps.size()),
-      keys(input.plan.steps.size()) {
+Walk::Walk(const JoinInput& input) : in(input) {
+  // Only a batched walk keeps buffers per step; a longer one goes depth-first.
+  const std::size_t steps = input.plan.steps.size();
+  const std::size_t buffered = steps <= walk_detail::kMaxBatchedSteps ? steps : 0;
+  frontier.resize(buffered);
+  spans.resize(buffered);
+  singles.resize(buffered);
+  keys.resize(buffered);
+  keyParts.reserve(steps);
   for (const StepPlan& plan : input.plan.steps)
     keyParts.push_back(keyPartsOf(plan));
 }

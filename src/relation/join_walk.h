@@ -39,7 +39,8 @@ struct Walk {
   explicit Walk(const JoinInput& input);
 
   const JoinInput& in;
-  std::vector<std::vector<KeyPart>> keyParts;   // of each step's key, in order
+  std::vector<std::vector<KeyPart>> keyParts;  // of each step's key, in order
+  // Per step of a batched walk (none for a depth-first one):
   std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
   std::vector<std::vector<RowSpan>> spans;      // their rows at that step
   std::vector<std::vector<RowStart>> singles;   // the rows of one-row spans
