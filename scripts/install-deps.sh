@@ -17,7 +17,7 @@ install() {
   done
   ((${#missing[@]} > 0)) || return 0
   ((updated)) || { $sudo apt-get update; updated=1; }
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 case ${1:-all} in
   build) install g++ cmake make ;;
