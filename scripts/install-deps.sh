@@ -5,7 +5,7 @@
 #   install-deps.sh           everything the tests need: the above, GoogleTest
 #                             (with its sources, for the Windows build), clang
 #                             with the sanitizer runtime of its own version
-#                             for the fuzz targets, and wine
+#                             for the fuzz targets, wine, and python3
 set -euo pipefail
 sudo=""
 [[ $(id -u) != 0 ]] && sudo=sudo
@@ -26,6 +26,8 @@ case ${1:-all} in
     install g++ cmake make libgtest-dev googletest clang g++-mingw-w64-x86-64-posix wine wine64
     clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
     install "libclang-rt-${clang_major}-dev"
+    # The memory checks generate inputs and measure runs with Python.
+    command -v python3 >/dev/null || install python3
     ;;
   *) echo "usage: install-deps.sh [build|windows]" >&2; exit 1 ;;
 esac
