@@ -15,6 +15,12 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+// The text from `from` on; empty when it is shorter. A value's reading
+// keeps one of each two blanks at its edges, so it may be the shorter one.
+std::string_view tail(std::string_view text, std::size_t from) {
+  return text.substr(std::min(from, text.size()));
+}
+
 std::string counting(uint64_t n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
@@ -203,14 +209,15 @@ void finishInputChecks(InputWatch& w) {
   // A long value is shown from a little before its first blank, where the
   // two readings part.
   const std::string& written = w.firstChanged.written;
-  const std::size_t blank = written.find(' ');
+  // (Edge blanks alone may change a value, so it need hold none.)
+  const std::size_t blank = std::min(written.find(' '), written.size());
   const std::size_t from = blank > kShownBytes / 2 ? blank - kShownBytes / 4 : 0;
   const std::string cut = from > 0 ? "..." : "";
   warn(w.diagnostics, Slip::blanksInValues, w.firstChangedLine,
        "blanks are removed from " + counting(w.changedValues, "value") + ": line " +
            std::to_string(w.firstChangedLine) + ": " + cut +
            inDoubleQuotes(std::string_view(written).substr(from)) + " is read as " + cut +
-           inDoubleQuotes(std::string_view(w.firstChanged.read).substr(from)));
+           inDoubleQuotes(tail(w.firstChanged.read, from)));
 }
 
 }  // namespace natjoin
