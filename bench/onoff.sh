@@ -12,7 +12,7 @@ runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
-switches=(NATJOIN_PREFETCH NATJOIN_BATCHED_WALK)
+switches=(NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE)
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \

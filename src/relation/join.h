@@ -58,6 +58,17 @@ void forEachResultRow(const PreparedJoin& join, Sink& sink) {
   if (walk(w, reorder)) reorder.finish();
 }
 
+// forEachResultRow for the result rows whose row of the join line's first
+// relation is one of its rows `from` to `to` - 1: the rows of consecutive
+// ranges follow one another in product order. Only for a join that walks
+// in product order (walksInProductOrder).
+template <typename Sink>
+void forEachResultRowIn(const PreparedJoin& join, Sink& sink, int32_t from, int32_t to) {
+  if (!join.input) return;
+  Walk w(*join.input);
+  walk(w, sink, from, to);
+}
+
 // Calls emit(cell) for the cells of `row` at the increasing positions `kept`.
 template <typename Emit>
 void forKeptCells(std::string_view row, const std::vector<int32_t>& kept, Emit emit) {

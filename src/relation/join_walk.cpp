@@ -51,12 +51,13 @@ void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials,
     appendKey(w, step, &partials[p], keys);
 }
 
-int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most, std::vector<RowStart>& batch) {
+int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+                      std::vector<RowStart>& batch) {
   const Tabla& first = relationAt(w.in, 0);
   const StepPlan& plan = w.in.plan.steps[0];
   batch.clear();
   Cells cells;
-  for (; from < first.rowNumber && batch.size() < most; ++from) {
+  for (; from < to && batch.size() < most; ++from) {
     if (plan.selfPairs.empty() || selfPairsAgree(plan, rowAt(first, from), cells))
       batch.push_back(rowName(first, from));
   }

@@ -56,9 +56,10 @@ void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys);
 void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials, Cells& keys);
 
 // Fills `batch` with the starts of the next usable rows of the first step's
-// relation, at most `most` of them, from row `from` on. Returns the row
-// after the last one examined.
-int32_t nextFirstRows(const Walk& w, int32_t from, std::size_t most, std::vector<RowStart>& batch);
+// relation, at most `most` of them, from row `from` on and before row `to`.
+// Returns the row after the last one examined.
+int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
+                      std::vector<RowStart>& batch);
 
 // Starts loading the text of the rows that the callback is about to read.
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
@@ -136,17 +137,18 @@ bool walkDepthFirst(Walk& w, RowSpan first, OnLast& onLast) {
 
 // Hands `onLast(partial, rows)` every partial row, in the walk's order,
 // with the rows of the last step's relation that complete it; with a single
-// step, the partial row is empty and the rows come in batches. Stops early
-// when `onLast` returns false; returns false then.
+// step, the partial row is empty and the rows come in batches. Only the
+// first step's rows from `from` on and before `to` (-1: all) are walked.
+// Stops early when `onLast` returns false; returns false then.
 template <typename OnLast>
-bool walk(Walk& w, OnLast& onLast) {
+bool walk(Walk& w, OnLast& onLast, int32_t from = 0, int32_t to = -1) {
   using namespace walk_detail;
   const std::size_t steps = w.in.plan.steps.size();
-  const int32_t rows = relationAt(w.in, 0).rowNumber;
+  const int32_t rows = to < 0 ? relationAt(w.in, 0).rowNumber : to;
   std::vector<RowStart> batch;
   const RowStart noPartial[1] = {0};  // a partial row of no steps
-  for (int32_t from = 0; from < rows;) {
-    from = nextFirstRows(w, from, kBatch, batch);
+  while (from < rows) {
+    from = nextFirstRows(w, from, rows, kBatch, batch);
     const RowSpan first{batch.data(), batch.data() + batch.size()};
     if (first.size() == 0) continue;
     const bool goOn = steps == 1                  ? onLast(noPartial, first)

@@ -87,6 +87,12 @@ case $check in
       echo "S($header)"; echo "${twos%,}"; echo "${ones%,}"; } >in.txt
     { echo "result( ${header//,/, })"; echo "${ones%,}" | sed 's/,/, /g'; echo "${twos%,}" | sed 's/,/, /g'; echo; } >section.txt
     expect_result ;;
+  rows_of_a_large_join_keep_their_order)
+    # Large enough to be walked in chunks on two threads.
+    { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
+      echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
+    { echo "result( a int, b char(9))"; seq 0 99999 | awk '{print $1 ", x" $1}'; echo; } >section.txt
+    expect_result ;;
   file_size_limit_is_a_write_failure)
     { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
     status=0
