@@ -183,8 +183,7 @@ std::vector<RowWorker> reserveRowWorkers(int threads) {
   try {
     for (int t = 0; t < threads; ++t) {
       workers.push_back({openWriter(std::cout), {}});
-      // Room for what a chunk holds and one more write of the writer.
-      workers.back().held.reserve(kHeldBytes + kWriterCapacity);
+      workers.back().held.reserve(kHeldBytes);
     }
   } catch (const std::bad_alloc&) {
     workers.clear();

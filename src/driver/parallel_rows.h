@@ -40,8 +40,8 @@ class Turns {
   bool stopped_ = false;
 };
 
-constexpr int32_t kChunkRows = 1 << 14;       // first-relation rows per chunk
-constexpr std::size_t kHeldBytes = 1u << 20;  // most bytes a chunk holds before its turn
+constexpr int32_t kChunkRows = 1 << 13;       // first-relation rows per chunk
+constexpr std::size_t kHeldBytes = 1u << 19;  // most bytes a chunk holds before its turn
 
 // The buffers of one thread: its rows' lines and the bytes its chunk holds.
 struct RowWorker {
