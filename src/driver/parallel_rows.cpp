@@ -150,14 +150,16 @@ bool writeChunk(Run& run, std::size_t k, RowWorker& worker) {
 }
 
 // One thread's share: the next chunk not yet taken, until none is left or
-// the run failed. Any failure or exception stops the other thread too.
-void work(Run& run, RowWorker& worker) {
+// the run failed. Any failure or exception stops the other thread too. The
+// thread that was given `progress` shows it between its chunks.
+void work(Run& run, RowWorker& worker, Progress* progress) {
   try {
     for (std::size_t k; !run.failed && (k = run.next++) < run.chunks;) {
       if (!writeChunk(run, k, worker)) {
         run.failed = true;
         run.turns.stop();
       }
+      if (progress != nullptr) showProgress(*progress, 0, run.rows);
     }
   } catch (...) {
     run.turns.stop();
@@ -192,7 +194,8 @@ std::vector<RowWorker> reserveRowWorkers(int threads) {
 }
 
 uint64_t writeRowsInParallel(const PreparedJoin& join, LineWriter& output,
-                             std::vector<RowWorker>& workers, int32_t chunkRows) {
+                             std::vector<RowWorker>& workers, int32_t chunkRows,
+                             Progress* progress) {
   // Earlier lines go first; from here on the chunks write to the stream.
   if (!flushWriter(output)) return 0;
   const int32_t rows = relationAt(*join.input, 0).rowNumber;
@@ -202,12 +205,13 @@ uint64_t writeRowsInParallel(const PreparedJoin& join, LineWriter& output,
   try {
     for (std::size_t t = 1; t < workers.size(); ++t) {
       RowWorker& worker = workers[t];
-      helpers.push_back(std::async(std::launch::async, [&run, &worker] { work(run, worker); }));
+      helpers.push_back(
+          std::async(std::launch::async, [&run, &worker] { work(run, worker, nullptr); }));
     }
   } catch (const std::system_error&) {
     // No more threads to be had: the ones started and this one do the work.
   }
-  work(run, workers[0]);
+  work(run, workers[0], progress);
   for (std::future<void>& helper : helpers)
     helper.get();
   if (run.failed) {

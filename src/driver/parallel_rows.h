@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "driver/line_writer.h"
+#include "driver/progress.h"
 #include "relation/join.h"
 
 namespace natjoin {
@@ -59,9 +60,11 @@ std::vector<RowWorker> reserveRowWorkers(int threads);
 
 // Appends the rows of `join` to `output`, as writeResult's rows, walking
 // chunks of `chunkRows` first-relation rows on a thread per worker (fewer
-// when the system gives no more). Returns the number of rows written; a
-// failed write leaves `output` failed.
+// when the system gives no more); the calling thread shows `progress`, if
+// given. Returns the number of rows written; a failed write leaves `output`
+// failed.
 uint64_t writeRowsInParallel(const PreparedJoin& join, LineWriter& output,
-                             std::vector<RowWorker>& workers, int32_t chunkRows);
+                             std::vector<RowWorker>& workers, int32_t chunkRows,
+                             Progress* progress = nullptr);
 
 }  // namespace natjoin

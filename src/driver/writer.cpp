@@ -41,7 +41,7 @@ uint64_t writeResult(LineWriter& output, Progress* progress) {
   uint64_t rows = 0;
   if (preparedJoin) {
     if (!workers.empty()) {
-      rows = writeRowsInParallel(*preparedJoin, output, workers, kChunkRows);
+      rows = writeRowsInParallel(*preparedJoin, output, workers, kChunkRows, progress);
     } else {
       RowSink sink{*preparedJoin, output, {}, false, progress};
       forEachResultRow(*preparedJoin, sink);
