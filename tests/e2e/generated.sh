@@ -93,10 +93,16 @@ case $check in
       echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 0 99999 | awk '{print $1 ", x" $1}'; echo; } >section.txt
     expect_result ;;
-  file_size_limit_is_a_write_failure)
-    { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
+  file_size_limit_is_a_write_failure | file_size_limit_while_two_threads_write)
+    if [[ $check == file_size_limit_is_a_write_failure ]]; then
+      { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
+    else  # the result, walked in chunks on two threads, passes the limit
+      { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
+        echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
+    fi
+    limit=$(($(stat -c %s in.txt) / 1024 + 100))
     status=0
-    (ulimit -f 100 && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+    (ulimit -f $limit && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
     [[ $status == 2 ]] || fail "status $status, expected 2"
     [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
     [[ $(cat stderr.txt) == "natjoin: cannot write 'out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
