@@ -74,7 +74,7 @@ void checkSlipFinders(const Args& a) {
   const std::string_view name = headerLikeName(a.text);
   require(name.find_first_of(" \t(),") == std::string_view::npos);
   (void)columnSlips(a.text, a.pattern, fillColumnNames(a.text, a.n));
-  (void)joinLineSlips(a.text);
+  forEachJoinLineSlip(a.text, [](const NameSlip&) {});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -8,13 +8,6 @@ namespace natjoin {
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The text from `from` on; empty when it is shorter. A value's reading
 // keeps one of each two blanks at its edges, so it may be the shorter one.
 std::string_view tail(std::string_view text, std::size_t from) {

@@ -90,28 +90,21 @@ namespace fs = std::filesystem;
 // True when both paths name one existing file, whatever the spelling or link.
 bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return fs::equivalent(a, b, error) && !error;
 }
 
-// Opens the input for reading; what went wrong, or empty.
-std::string openInput(const std::string& name, std::ifstream& input) {
+// Opens the file `name` as the `role` ("input" or "output") stream with
+// `mode`; what went wrong, or empty.
+template <typename Stream>
+std::string openFile(const std::string& name, std::string_view role, Stream& stream,
+                     std::ios::openmode mode) {
   const fs::path path = pathOf(name);
   std::error_code error;
   if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
   errno = 0;
-  input.open(path, std::ios::binary);
-  if (!input) return "cannot open input " + quotedPath(name) + ": " + reason(errno);
-  return {};
-}
-
-// Opens (and empties) the output; what went wrong, or empty.
-std::string openOutput(const std::string& name, std::ofstream& output) {
-  const fs::path path = pathOf(name);
-  std::error_code error;
-  if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
-  errno = 0;
-  output.open(path, std::ios::binary | std::ios::trunc);
-  if (!output) return "cannot open output " + quotedPath(name) + ": " + reason(errno);
+  stream.open(path, mode);
+  if (!stream)
+    return "cannot open " + std::string(role) + " " + quotedPath(name) + ": " + reason(errno);
   return {};
 }
 
@@ -185,10 +178,11 @@ int main(int argc, char** argv) {
     return fail({kSameFile, quotedPath(inPath) + " and " + quotedPath(outPath) + " are one file"},
                 2);
   std::ifstream input;
-  std::string problem = openInput(inPath, input);
+  std::string problem = openFile(inPath, "input", input, std::ios::binary);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
   std::ofstream output;
-  problem = openOutput(outPath, output);
+  // Opening the output empties it.
+  problem = openFile(outPath, "output", output, std::ios::binary | std::ios::trunc);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
   LineWriter writer = openWriter(output);
   Diagnostics diagnostics;

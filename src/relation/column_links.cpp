@@ -23,13 +23,6 @@ int32_t rootOf(std::vector<int32_t>& parent, int32_t i) {
   return i;
 }
 
-std::size_t columnCount(const std::vector<Tabla>& relations) {
-  std::size_t n = 0;
-  for (const Tabla& t : relations)
-    n += static_cast<std::size_t>(std::max(t.colNumber, 0));
-  return n;
-}
-
 }  // namespace
 
 std::vector<TypeClash> typeClashes(const std::vector<Tabla>& relations) {

@@ -12,12 +12,16 @@ uint64_t hashText(std::string_view text) {
   return std::hash<std::string_view>()(text);
 }
 
+std::size_t columnCount(const std::vector<Tabla>& relations) {
+  std::size_t n = 0;
+  for (const Tabla& t : relations)
+    n += static_cast<std::size_t>(std::max(t.colNumber, 0));
+  return n;
+}
+
 Definitions numberDefinitions(const std::vector<Tabla>& relations) {
   Definitions d;
-  std::size_t columns = 0;
-  for (const Tabla& t : relations)
-    columns += static_cast<std::size_t>(std::max(t.colNumber, 0));
-  FirstSeen numbers(columns);
+  FirstSeen numbers(columnCount(relations));
   std::vector<const ColumnName*> first;  // the first column of each number
   d.ofColumn.resize(relations.size());
   for (std::size_t i = 0; i < relations.size(); ++i) {

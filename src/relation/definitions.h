@@ -19,6 +19,9 @@ struct Definitions {
 
 Definitions numberDefinitions(const std::vector<Tabla>& relations);
 
+// The columns of all relations together.
+std::size_t columnCount(const std::vector<Tabla>& relations);
+
 // A hash of a text, for tables keyed by names and types.
 uint64_t hashText(std::string_view text);
 

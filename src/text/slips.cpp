@@ -15,6 +15,10 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
+char lowerLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool isWordBreak(char c) {
   return isSpace(c) || c == '(' || c == ')';
 }
@@ -185,16 +189,16 @@ void forEachJoinLineSlip(std::string_view line, const std::function<void(const N
   }
 }
 
-std::vector<NameSlip> joinLineSlips(std::string_view line) {
-  std::vector<NameSlip> slips;
-  forEachJoinLineSlip(line, [&](const NameSlip& slip) { slips.push_back(slip); });
-  return slips;
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), lowerLetter);
+  return out;
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerLetter(x) == lowerLetter(y);
+         });
 }
 
 }  // namespace natjoin

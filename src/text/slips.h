@@ -68,13 +68,13 @@ struct NameSlip {
 // Calls visit(slip) for the slips of a join line, in order, holding no
 // more than one name at a time. The word "join" before the first name is
 // the line's usual form and no slip.
+//   "join(R, adjoined,)" gives {joinRemoved, 1, "adjoined"}, then {empty, 2, ""}
 void forEachJoinLineSlip(std::string_view line, const std::function<void(const NameSlip&)>& visit);
-
-// All of them at once.
-//   joinLineSlips("join(R, adjoined,)") == {{joinRemoved, 1, "adjoined"}, {empty, 2, ""}}
-std::vector<NameSlip> joinLineSlips(std::string_view line);
 
 // True when the two texts are equal but for the case of ASCII letters.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+// The text with its ASCII capitals made small; other bytes stay.
+std::string lowerCase(std::string_view text);
 
 }  // namespace natjoin

@@ -72,6 +72,12 @@ TEST(ColumnSlips, FindMissingUnknownAndRenamingTypes) {
   EXPECT_EQ(slips[3].declared, "c char");
 }
 
+std::vector<NameSlip> joinLineSlips(std::string_view line) {
+  std::vector<NameSlip> slips;
+  forEachJoinLineSlip(line, [&](const NameSlip& slip) { slips.push_back(slip); });
+  return slips;
+}
+
 TEST(JoinLineSlips, FindEmptyNamesAndJoinInsideNames) {
   EXPECT_TRUE(joinLineSlips("join(R, S)").empty());
   EXPECT_TRUE(joinLineSlips("R,S").empty());
