@@ -5,14 +5,15 @@
 # pays).
 #
 # Usage: bench/onoff.sh [RUNS] [SHAPE[:SCALE]...]   (default 5 chain3 star4)
-# Needs a built build/natjoin; generates inputs as bench/run.sh does.
+# ONOFF_SWITCHES="NATJOIN_X ..." measures only those switches. Needs a built
+# build/natjoin; generates inputs as bench/run.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
-switches=(NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE)
+switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX})
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \

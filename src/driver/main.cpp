@@ -133,15 +133,16 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
                       Diagnostics& diagnostics, Progress& progress) {
   ReadStatus read;
   int error = 0;
+  IndexAhead ahead;
   try {
-    read = readInput(input, output, diagnostics, &error, &progress);
+    read = readInput(input, output, diagnostics, &error, &progress, &ahead);
   } catch (const std::bad_alloc&) {
     read = ReadStatus::tooLarge;
   }
   if (read != ReadStatus::ok) return readFailure(read, error, path);
   try {
     checkColumnTypes(diagnostics, tablak);
-    if (execJoin() != JoinStatus::ok)
+    if (execJoin(takeIndexesAhead(ahead)) != JoinStatus::ok)
       return {kResultTooLarge, "the result would hold more than 2147483647 rows"};
     const uint64_t rows = writeResult(output, &progress);
     checkProducts(diagnostics, tablak, rows);

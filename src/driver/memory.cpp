@@ -83,4 +83,13 @@ std::size_t availableMemory() {
   return std::min(physicalAvailable(), addressSpaceLeft());
 }
 
+bool addressSpaceLimited() {
+#if defined(__unix__) || defined(__APPLE__)
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+#else
+  return false;
+#endif
+}
+
 }  // namespace natjoin

@@ -12,4 +12,7 @@ namespace natjoin {
 // largest size_t when neither can be told.
 std::size_t availableMemory();
 
+// Whether an address-space limit (ulimit -v) applies to this process.
+bool addressSpaceLimited();
+
 }  // namespace natjoin

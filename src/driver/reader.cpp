@@ -59,6 +59,7 @@ struct Reading {
   LineWriter& output;
   InputWatch watch;
   Progress* progress = nullptr;
+  IndexAhead* ahead = nullptr;
   std::size_t memory = 0;  // bytes the data may still take
 };
 
@@ -129,6 +130,7 @@ ReadStatus readBlocks(Reading& r, Names& names) {
     r.watch.diagnostics.headerLine[names.index] = r.lines.lineNumber;
     const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
     if (status != ReadStatus::ok) return status;
+    if (r.ahead != nullptr) indexAhead(*r.ahead, tablak, names.index);
     names.advance();
     r.watch.caseVariantLine = 0;
     lookingFrom = r.lines.lineNumber + 1;
@@ -143,8 +145,8 @@ ReadStatus readBlocks(Reading& r, Names& names) {
 }  // namespace
 
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError, Progress* progress) {
-  Reading r{openLines(input), output, InputWatch(diagnostics), progress};
+                     int* systemError, Progress* progress, IndexAhead* ahead) {
+  Reading r{openLines(input), output, InputWatch(diagnostics), progress, ahead};
   std::string_view line;
   const bool hasJoinLine = nextLine(r.lines, line);
   if (hasJoinLine) writeLine(output, line);

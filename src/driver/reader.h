@@ -17,6 +17,7 @@
 #include <istream>
 
 #include "driver/diagnostics.h"
+#include "driver/index_ahead.h"
 #include "driver/line_writer.h"
 #include "driver/progress.h"
 
@@ -30,8 +31,10 @@ enum class ReadStatus {
 };
 
 // A failed read leaves the system's errno for it in `systemError`, if given;
-// a long one shows its `progress`, if given.
+// a long one shows its `progress`, if given; each relation read is offered
+// to `ahead`, if given, to be indexed while the next ones are read.
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError = nullptr, Progress* progress = nullptr);
+                     int* systemError = nullptr, Progress* progress = nullptr,
+                     IndexAhead* ahead = nullptr);
 
 }  // namespace natjoin

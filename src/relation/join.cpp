@@ -10,12 +10,17 @@ std::unique_ptr<PreparedJoin> preparedJoin;
 
 namespace {
 
-std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const JoinPlan& plan) {
-  std::vector<RowIndex> indexes;
-  indexes.reserve(plan.steps.size());
+// The index of each step: taken from `early` where one serves, else built.
+std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const JoinPlan& plan,
+                                   std::vector<EarlyIndex>& early) {
+  std::vector<RowIndex> indexes(plan.steps.size());
   for (std::size_t s = 0; s < plan.steps.size(); ++s) {
-    const Tabla& t = relations[static_cast<std::size_t>(plan.steps[s].relation)];
-    indexes.push_back(s == 0 ? surveyRows(t, plan.steps[s]) : buildIndex(t, plan.steps[s]));
+    const StepPlan& step = plan.steps[s];
+    const Tabla& t = relations[static_cast<std::size_t>(step.relation)];
+    if (s == 0)
+      indexes[s] = surveyRows(t, step);
+    else if (!takeEarlyIndex(early, relations, step, indexes[s]))
+      indexes[s] = buildIndex(t, step);
   }
   return indexes;
 }
@@ -49,7 +54,8 @@ struct Collector {
 
 }  // namespace
 
-std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status) {
+std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status,
+                                          std::vector<EarlyIndex> early) {
   status = JoinStatus::ok;
   auto join = std::make_unique<PreparedJoin>(relations);
   // A relation without rows leaves no combination: only the columns matter.
@@ -63,17 +69,17 @@ std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, J
     return join;
   }
   join->input = std::make_unique<JoinInput>(
-      JoinInput{relations, join->plan, buildIndexes(relations, join->plan)});
+      JoinInput{relations, join->plan, buildIndexes(relations, join->plan, early)});
   const ResultSize size = sizeResult(*join->input);
   if (!size.fits) status = JoinStatus::tooManyRows;
   join->largestGroup = size.largestGroup;
   return join;
 }
 
-JoinStatus execJoin() {
+JoinStatus execJoin(std::vector<EarlyIndex> early) {
   if (relNumber <= 0) return JoinStatus::ok;
   JoinStatus status;
-  std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status);
+  std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status, std::move(early));
   if (status != JoinStatus::ok) return status;
   // The walk needs only the kept columns, so the definitions move on.
   result = makeRelation("result", std::move(join->plan.columns), Matrix());
@@ -81,10 +87,10 @@ JoinStatus execJoin() {
   return JoinStatus::ok;
 }
 
-JoinOutcome indexJoin(const std::vector<Tabla>& relations) {
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::vector<EarlyIndex> early) {
   if (relations.empty()) return {};
   JoinStatus status;
-  const std::unique_ptr<PreparedJoin> join = prepareJoin(relations, status);
+  const std::unique_ptr<PreparedJoin> join = prepareJoin(relations, status, std::move(early));
   if (status != JoinStatus::ok) return {status, {}};
   Collector collector{*join, {}};
   forEachResultRow(*join, collector);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "relation/early_index.h"
 #include "relation/join_walk.h"
 #include "relation/product_order.h"
 #include "relation/result_size.h"
@@ -37,9 +38,11 @@ struct PreparedJoin {
   uint64_t largestGroup = 0;         // rows of the largest group to reorder
 };
 
-// Plans the join of `relations`, indexes them and checks the result's size.
-// `status` tells whether the result fits; the join is returned either way.
-std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status);
+// Plans the join of `relations`, indexes them (taking the indexes in `early`
+// that serve the plan) and checks the result's size. `status` tells whether
+// the result fits; the join is returned either way.
+std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status,
+                                          std::vector<EarlyIndex> early = {});
 
 // Calls sink(partial, last) for the join's rows in product order: `partial`
 // holds the starts of one row of each relation but the last, in join-line
@@ -85,10 +88,11 @@ void forKeptCells(std::string_view row, const std::vector<int32_t>& kept, Emit e
 extern std::unique_ptr<PreparedJoin> preparedJoin;
 
 // Prepares the join of the first relNumber relations of tablak into
-// preparedJoin and gives result its name "result" and its columns; its
-// rows stay with preparedJoin. With relNumber 0 or less, or when the result
-// would have too many rows, result stays as it is.
-JoinStatus execJoin();
+// preparedJoin (with the indexes of `early` that serve it) and gives result
+// its name "result" and its columns; its rows stay with preparedJoin. With
+// relNumber 0 or less, or when the result would have too many rows, result
+// stays as it is.
+JoinStatus execJoin(std::vector<EarlyIndex> early = {});
 
 // The whole join as a relation named "result", for tests and tools; the
 // default state when there are no relations.
@@ -96,6 +100,6 @@ struct JoinOutcome {
   JoinStatus status = JoinStatus::ok;
   Tabla relation;
 };
-JoinOutcome indexJoin(const std::vector<Tabla>& relations);
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::vector<EarlyIndex> early = {});
 
 }  // namespace natjoin

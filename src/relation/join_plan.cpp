@@ -160,4 +160,15 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   return plan;
 }
 
+StepPlan planLastInOrder(const std::vector<Tabla>& relations) {
+  const Definitions d = numberDefinitions(relations);
+  Seen seen(d.count);
+  StepPlan step;
+  for (std::size_t s = 0; s < relations.size(); ++s) {
+    const int32_t at = static_cast<int32_t>(s);
+    step = planStep(d.ofColumn[s], at, at, seen);
+  }
+  return step;
+}
+
 }  // namespace natjoin

@@ -54,6 +54,11 @@ struct JoinPlan {
 // and kept columns (for a join that has no rows to walk).
 JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked = true);
 
+// The step of the last of `relations` in a walk that keeps their order: what
+// planJoin gives that relation whenever its walk keeps the join line's order
+// that far, as the steps depend only on the relations walked before.
+StepPlan planLastInOrder(const std::vector<Tabla>& relations);
+
 // Whether the walk hands its rows out in product order.
 inline bool walksInProductOrder(const JoinPlan& plan) {
   return plan.sharedPrefix == plan.steps.size();

@@ -41,12 +41,23 @@ bool reserveRow(MatrixBuilder& b) {
   return true;
 }
 
-// Doubling leaves up to half of each array unused; a block keeps at most an
-// eighth of its size spare, so many small blocks do not hold many large
-// buffers. Shrinking copies, but only what growth copied at least once.
+// Doubling leaves up to half of each array unused; a small block keeps at
+// most an eighth of its size spare, so many small blocks do not hold many
+// buffers of spare room. A large array is left as it is: it comes straight
+// from the system, which gives memory only to the pages written, so its
+// spare room costs address space but no memory, while shrinking would hold
+// the array twice as it copies it.
+constexpr std::size_t kLargeArray = std::size_t{1} << 20;
+
+template <typename Array>
+void giveBackSpare(Array& a, std::size_t slack) {
+  const std::size_t bytes = a.capacity() * sizeof(a[0]);
+  if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
+}
+
 void giveBackSpare(Matrix& m) {
-  if (m.text.capacity() - m.text.size() > m.text.size() / 8 + 64) m.text.shrink_to_fit();
-  if (m.rowEnd.capacity() - m.rowEnd.size() > m.rowEnd.size() / 8 + 8) m.rowEnd.shrink_to_fit();
+  giveBackSpare(m.text, 64);
+  giveBackSpare(m.rowEnd, 8);
 }
 
 // Notes a comma that ends the text at `end`: after every colNumber-th one a

@@ -64,12 +64,13 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
 
 namespace {
 
-// At most 70% full, so that a probe ends soon, and never past 2^31 slots:
+// At most 80% full, so that a probe ends soon (less where keys repeat: the
+// table is sized by rows, not keys), and never past 2^31 slots:
 // rows are fewer, so a slot stays free, and a slot's number fits 32 bits
 // with one value to spare.
 std::size_t tableSizeFor(std::size_t rows) {
   constexpr std::size_t kMost = std::size_t{1} << 31;
-  return std::min(rows + rows * 3 / 7 + 16, kMost);
+  return std::min(rows + rows / 4 + 16, kMost);
 }
 
 // The slot where a key's probe starts: the low half of its hash scaled to

@@ -93,6 +93,13 @@ case $check in
       echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 0 99999 | awk '{print $1 ", x" $1}'; echo; } >section.txt
     expect_result ;;
+  block_read_again_replaces_an_early_index)
+    # S is indexed while later lines are read; its second block replaces it.
+    { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
+      echo "S(a int, b char(9))"; seq 0 59999 | awk '{print $1 ", old" $1}'; echo
+      echo "S(a int, b char(9))"; seq 99999 -1 60000 | awk '{print $1 ", new" $1}'; echo; } >in.txt
+    { echo "result( a int, b char(9))"; seq 60000 99999 | awk '{print $1 ", new" $1}'; echo; } >section.txt
+    expect_result ;;
   file_size_limit_is_a_write_failure | file_size_limit_while_two_threads_write)
     if [[ $check == file_size_limit_is_a_write_failure ]]; then
       { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt

@@ -272,5 +272,49 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnLongJoinLines) {
   }
 }
 
+// Every relation after the first indexed early, as if for a walk in
+// join-line order.
+std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
+  std::vector<EarlyIndex> early;
+  for (std::size_t k = 1; k < relations.size(); ++k) {
+    early.push_back(planEarlyIndex(relations, k));
+    buildEarlyIndex(early.back());
+  }
+  return early;
+}
+
+// The join serves its steps from early indexes only where they fit: on
+// join lines in order they all do, on reordered ones those built for
+// another key must be left.
+TEST(EarlyIndex, JoinsEqualTheLiteralJoinWithIndexesBuiltEarly) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 rng(seed);
+    const std::vector<Tabla> relations = seed % 2 ? randomRelations(rng) : reorderedRelations(rng);
+    const Tabla expected = productJoin(relations);
+    const JoinOutcome fast = indexJoin(relations, earlyIndexes(relations));
+    ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
+    ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
+  }
+}
+
+TEST(EarlyIndex, ServesOnlyTheRowsAndKeyItWasBuiltFor) {
+  const ColumnName a{"a", "int"}, b{"b", "int"};
+  std::vector<Tabla> relations = {makeTabla("R", {a}, {{"1"}, {"2"}}),
+                                  makeTabla("S", {a, b}, {{"1", "x"}, {"2", "y"}})};
+  std::vector<EarlyIndex> early = earlyIndexes(relations);
+  const JoinPlan plan = planJoin(relations);
+  RowIndex index;
+  StepPlan otherKey = plan.steps[1];
+  otherKey.keyCols = {1};
+  EXPECT_FALSE(takeEarlyIndex(early, relations, otherKey, index));
+  // A block read again replaces the relation: its new rows are not indexed.
+  const std::vector<Tabla> replaced = {relations[0], makeTabla("S", {a, b}, {{"2", "z"}})};
+  EXPECT_FALSE(takeEarlyIndex(early, replaced, plan.steps[1], index));
+  EXPECT_EQ(rowsOf(indexJoin(replaced, earlyIndexes(relations)).relation), (Rows{{"2", "z"}}));
+  ASSERT_TRUE(takeEarlyIndex(early, relations, plan.steps[1], index));
+  EXPECT_EQ(index.relation, &relations[1]);
+  EXPECT_TRUE(early.empty());
+}
+
 }  // namespace
 }  // namespace natjoin

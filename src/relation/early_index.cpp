@@ -1,0 +1,40 @@
+#include "relation/early_index.h"
+
+#include <algorithm>
+
+namespace natjoin {
+
+EarlyIndex planEarlyIndex(const std::vector<Tabla>& relations, std::size_t k) {
+  EarlyIndex early;
+  early.position = static_cast<int32_t>(k);
+  early.relation = relations[k];
+  early.step = planLastInOrder(std::vector<Tabla>(relations.begin(), relations.begin() + k + 1));
+  return early;
+}
+
+void buildEarlyIndex(EarlyIndex& early) {
+  early.index = buildIndex(early.relation, early.step);
+}
+
+namespace {
+
+bool serves(const EarlyIndex& early, const std::vector<Tabla>& relations, const StepPlan& step) {
+  return early.position == step.relation && early.step.keyCols == step.keyCols &&
+         early.step.selfPairs == step.selfPairs &&
+         relations[static_cast<std::size_t>(step.relation)].matrix == early.relation.matrix;
+}
+
+}  // namespace
+
+bool takeEarlyIndex(std::vector<EarlyIndex>& early, const std::vector<Tabla>& relations,
+                    const StepPlan& step, RowIndex& index) {
+  const auto found = std::find_if(early.begin(), early.end(),
+                                  [&](const EarlyIndex& e) { return serves(e, relations, step); });
+  if (found == early.end()) return false;
+  index = std::move(found->index);
+  index.relation = &relations[static_cast<std::size_t>(step.relation)];
+  early.erase(found);
+  return true;
+}
+
+}  // namespace natjoin
