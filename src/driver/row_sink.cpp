@@ -64,7 +64,7 @@ void RowSink::makePrefix(const RowStart* partial) {
 void RowSink::writeRow(RowStart start) {
   const std::size_t lastRelation = join.relations.size() - 1;
   const Tabla& t = join.relations[lastRelation];
-  const std::vector<int32_t>& kept = join.plan.keptCols[lastRelation];
+  const Slice<int32_t> kept = join.plan.keptCols[lastRelation];
   const std::string_view row = rowFrom(t, start);
   const std::size_t length = lengthOfCells(row, t.colNumber);
   const std::size_t most = prefix.size() + 2 * length + 1;
@@ -89,7 +89,7 @@ void RowSink::writeRow(RowStart start) {
   endLines(out, static_cast<std::size_t>(at - begin));
 }
 
-void RowSink::writeLongRow(std::string_view row, const std::vector<int32_t>& kept) {
+void RowSink::writeLongRow(std::string_view row, Slice<int32_t> kept) {
   append(out, prefix);
   bool hasCells = prefixHasCells;
   forKeptCells(row, kept, [&](std::string_view cell) {

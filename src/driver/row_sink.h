@@ -30,7 +30,7 @@ struct RowSink {
   void makePrefix(const RowStart* partial);
   void writeRow(RowStart start);
   // A row longer than the output buffer, cell by cell.
-  void writeLongRow(std::string_view row, const std::vector<int32_t>& kept);
+  void writeLongRow(std::string_view row, Slice<int32_t> kept);
 };
 
 }  // namespace natjoin

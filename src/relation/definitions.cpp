@@ -23,18 +23,19 @@ Definitions numberDefinitions(const std::vector<Tabla>& relations) {
   Definitions d;
   FirstSeen numbers(columnCount(relations));
   std::vector<const ColumnName*> first;  // the first column of each number
-  d.ofColumn.resize(relations.size());
+  d.ofColumn.items.reserve(columnCount(relations));
+  d.ofColumn.start.reserve(relations.size() + 1);
   for (std::size_t i = 0; i < relations.size(); ++i) {
     const Tabla& t = relations[i];
-    d.ofColumn[i].reserve(static_cast<std::size_t>(std::max(t.colNumber, 0)));
     for (int32_t c = 0; c < t.colNumber; ++c) {
       const ColumnName& column = columnAt(t, c);
       const uint64_t hash = hashText(column.name) * 31 + hashText(column.type);
       const int32_t def = numbers.number(
           hash, [&](int32_t n) { return *first[static_cast<std::size_t>(n)] == column; });
       if (static_cast<std::size_t>(def) == first.size()) first.push_back(&column);
-      d.ofColumn[i].push_back(def);
+      d.ofColumn.push(def);
     }
+    d.ofColumn.endList();
   }
   d.count = first.size();
   return d;

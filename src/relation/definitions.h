@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/ragged.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
 
 struct Definitions {
-  std::vector<std::vector<int32_t>> ofColumn;  // per relation, per column
+  Ragged<int32_t> ofColumn;  // per relation, per column
   std::size_t count = 0;
 };
 

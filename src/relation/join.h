@@ -74,7 +74,7 @@ void forEachResultRowIn(const PreparedJoin& join, Sink& sink, int32_t from, int3
 
 // Calls emit(cell) for the cells of `row` at the increasing positions `kept`.
 template <typename Emit>
-void forKeptCells(std::string_view row, const std::vector<int32_t>& kept, Emit emit) {
+void forKeptCells(std::string_view row, Slice<int32_t> kept, Emit emit) {
   int32_t c = 0;
   for (int32_t want : kept) {
     for (; c < want; ++c)

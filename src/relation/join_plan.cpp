@@ -108,7 +108,7 @@ struct Seen {
   std::vector<int32_t> hereCol;  // that step's first column with it
 };
 
-StepPlan planStep(const std::vector<int32_t>& defs, int32_t relation, int32_t step, Seen& seen) {
+StepPlan planStep(Slice<int32_t> defs, int32_t relation, int32_t step, Seen& seen) {
   StepPlan plan;
   plan.relation = relation;
   for (int32_t c = 0; c < static_cast<int32_t>(defs.size()); ++c) {
@@ -136,16 +136,17 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   JoinPlan plan;
   const Definitions d = numberDefinitions(relations);
   std::vector<bool> inResult(d.count, false);
-  plan.keptCols.resize(relations.size());
+  plan.keptCols.start.reserve(relations.size() + 1);
   plan.columns.reserve(d.count);
   for (std::size_t i = 0; i < relations.size(); ++i) {
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
       const std::size_t def = static_cast<std::size_t>(d.ofColumn[i][static_cast<std::size_t>(c)]);
       if (inResult[def]) continue;
       inResult[def] = true;
-      plan.keptCols[i].push_back(c);
+      plan.keptCols.push(c);
       plan.columns.push_back(columnAt(relations[i], c));
     }
+    plan.keptCols.endList();
   }
   if (!walked) return plan;
   const std::vector<int32_t> order = walkOrder(d);

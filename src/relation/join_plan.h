@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "relation/ragged.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
@@ -43,7 +44,7 @@ struct JoinPlan {
   std::vector<ColumnName> columns;  // distinct definitions, in order of first appearance
   // Per relation, in join-line order: the columns whose definition appears
   // there first, in order: what that relation adds to each result row.
-  std::vector<std::vector<int32_t>> keptCols;
+  Ragged<int32_t> keptCols;
   std::vector<StepPlan> steps;  // the walk, one step per relation
   // How many first steps walk the join line's first relations in order;
   // all of them when the walk keeps the join line's order.
