@@ -26,10 +26,7 @@ bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   if (!kEnabled || k == 0 || k >= kMostRelations || relations[k].rowNumber < kLeastRows)
     return false;
   if (relations[k].matrix->text.size() > kMaxRowStart) return false;
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i <= k; ++i)
-    columns += static_cast<std::size_t>(std::max(relations[i].colNumber, 0));
-  return columns <= kMostColumns && !addressSpaceLimited();
+  return columnCount(relations, k + 1) <= kMostColumns && !addressSpaceLimited();
 }
 
 void finishBuild(IndexAhead& ahead) {
@@ -46,13 +43,17 @@ IndexAhead::~IndexAhead() {
 }
 
 void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::size_t k) {
+  if (!pays(relations, k)) return;
+  // Only a new build waits for the one in progress: blocks too small to
+  // index are read on meanwhile.
   finishBuild(ahead);
-  // A block read again replaces the relation: what was built for it is stale.
+  // A block read again replaces the relation: what was built for it is
+  // stale (the join would not take it, as its rows differ), so it goes now.
+  const int32_t position = static_cast<int32_t>(k);
   ahead.built.erase(
       std::remove_if(ahead.built.begin(), ahead.built.end(),
-                     [&](const EarlyIndex& e) { return e.position == static_cast<int32_t>(k); }),
+                     [&](const EarlyIndex& e) { return e.step.relation == position; }),
       ahead.built.end());
-  if (!pays(relations, k)) return;
   ahead.building = std::make_unique<EarlyIndex>(planEarlyIndex(relations, k));
   EarlyIndex& early = *ahead.building;
   bool& failed = ahead.buildFailed;

@@ -27,8 +27,8 @@ struct IndexAhead {
   std::vector<EarlyIndex> built;
 };
 
-// Starts building the index of relations[k], just read, when it pays; first
-// waits for the build in progress. A build that cannot start or fails is
+// Starts building the index of relations[k], just read, when it pays, after
+// waiting for the build in progress. A build that cannot start or fails is
 // dropped: the join then builds the index itself.
 void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::size_t k);
 

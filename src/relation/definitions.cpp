@@ -13,9 +13,13 @@ uint64_t hashText(std::string_view text) {
 }
 
 std::size_t columnCount(const std::vector<Tabla>& relations) {
+  return columnCount(relations, relations.size());
+}
+
+std::size_t columnCount(const std::vector<Tabla>& relations, std::size_t count) {
   std::size_t n = 0;
-  for (const Tabla& t : relations)
-    n += static_cast<std::size_t>(std::max(t.colNumber, 0));
+  for (std::size_t i = 0; i < count; ++i)
+    n += static_cast<std::size_t>(std::max(relations[i].colNumber, 0));
   return n;
 }
 

@@ -20,8 +20,9 @@ struct Definitions {
 
 Definitions numberDefinitions(const std::vector<Tabla>& relations);
 
-// The columns of all relations together.
+// The columns of all relations together; of the first `count` of them.
 std::size_t columnCount(const std::vector<Tabla>& relations);
+std::size_t columnCount(const std::vector<Tabla>& relations, std::size_t count);
 
 // A hash of a text, for tables keyed by names and types.
 uint64_t hashText(std::string_view text);

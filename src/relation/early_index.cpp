@@ -6,7 +6,6 @@ namespace natjoin {
 
 EarlyIndex planEarlyIndex(const std::vector<Tabla>& relations, std::size_t k) {
   EarlyIndex early;
-  early.position = static_cast<int32_t>(k);
   early.relation = relations[k];
   early.step = planLastInOrder(std::vector<Tabla>(relations.begin(), relations.begin() + k + 1));
   return early;
@@ -19,7 +18,7 @@ void buildEarlyIndex(EarlyIndex& early) {
 namespace {
 
 bool serves(const EarlyIndex& early, const std::vector<Tabla>& relations, const StepPlan& step) {
-  return early.position == step.relation && early.step.keyCols == step.keyCols &&
+  return early.step.relation == step.relation && early.step.keyCols == step.keyCols &&
          early.step.selfPairs == step.selfPairs &&
          relations[static_cast<std::size_t>(step.relation)].matrix == early.relation.matrix;
 }

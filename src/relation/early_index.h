@@ -17,9 +17,8 @@
 namespace natjoin {
 
 struct EarlyIndex {
-  int32_t position = 0;  // of the relation on the join line
-  Tabla relation;        // as indexed; keeps its rows alive
-  StepPlan step;
+  Tabla relation;  // as indexed; keeps its rows alive
+  StepPlan step;   // its relation is the position on the join line
   RowIndex index;
 };
 
