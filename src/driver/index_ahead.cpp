@@ -52,7 +52,7 @@ void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::siz
   const int32_t position = static_cast<int32_t>(k);
   ahead.built.erase(
       std::remove_if(ahead.built.begin(), ahead.built.end(),
-                     [&](const EarlyIndex& e) { return e.step.relation == position; }),
+                     [&](const EarlyIndex& e) { return e.steps.relation[0] == position; }),
       ahead.built.end());
   ahead.building = std::make_unique<EarlyIndex>(planEarlyIndex(relations, k));
   EarlyIndex& early = *ahead.building;

@@ -7,19 +7,25 @@ namespace natjoin {
 EarlyIndex planEarlyIndex(const std::vector<Tabla>& relations, std::size_t k) {
   EarlyIndex early;
   early.relation = relations[k];
-  early.step = planLastInOrder(std::vector<Tabla>(relations.begin(), relations.begin() + k + 1));
+  early.steps = planLastInOrder(std::vector<Tabla>(relations.begin(), relations.begin() + k + 1));
   return early;
 }
 
 void buildEarlyIndex(EarlyIndex& early) {
-  early.index = buildIndex(early.relation, early.step);
+  early.index = buildIndex(early.relation, early.steps[0]);
 }
 
 namespace {
 
+template <typename T>
+bool equal(Slice<T> a, Slice<T> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 bool serves(const EarlyIndex& early, const std::vector<Tabla>& relations, const StepPlan& step) {
-  return early.step.relation == step.relation && early.step.keyCols == step.keyCols &&
-         early.step.selfPairs == step.selfPairs &&
+  const StepPlan built = early.steps[0];
+  return built.relation == step.relation && equal(built.keyCols, step.keyCols) &&
+         equal(built.selfPairs, step.selfPairs) &&
          relations[static_cast<std::size_t>(step.relation)].matrix == early.relation.matrix;
 }
 
@@ -32,6 +38,7 @@ bool takeEarlyIndex(std::vector<EarlyIndex>& early, const std::vector<Tabla>& re
   if (found == early.end()) return false;
   index = std::move(found->index);
   index.relation = &relations[static_cast<std::size_t>(step.relation)];
+  index.keyCols = step.keyCols;  // equal to the early record's, which goes now
   early.erase(found);
   return true;
 }

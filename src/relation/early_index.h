@@ -16,9 +16,10 @@
 
 namespace natjoin {
 
+// Moving a record keeps its index valid; copying does not.
 struct EarlyIndex {
-  Tabla relation;  // as indexed; keeps its rows alive
-  StepPlan step;   // its relation is the position on the join line
+  Tabla relation;   // as indexed; keeps its rows alive
+  WalkSteps steps;  // the relation's step, alone; its relation is the position on the join line
   RowIndex index;
 };
 

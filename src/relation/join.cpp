@@ -15,7 +15,7 @@ std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const Jo
                                    std::vector<EarlyIndex>& early) {
   std::vector<RowIndex> indexes(plan.steps.size());
   for (std::size_t s = 0; s < plan.steps.size(); ++s) {
-    const StepPlan& step = plan.steps[s];
+    const StepPlan step = plan.steps[s];
     const Tabla& t = relations[static_cast<std::size_t>(step.relation)];
     if (s == 0)
       indexes[s] = surveyRows(t, step);

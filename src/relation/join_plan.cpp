@@ -4,6 +4,7 @@
 #include <functional>
 #include <numeric>
 #include <queue>
+#include <tuple>
 
 #include "relation/definitions.h"
 
@@ -79,24 +80,22 @@ std::vector<int32_t> walkOrder(const Definitions& d) {
   return order;
 }
 
-// Orders the key columns by the place of their source in the partial row, so
-// that the cells of a key come from one row after another.
-void sortKeysBySource(StepPlan& step) {
-  std::vector<std::size_t> order(step.keyCols.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto place = [&](std::size_t k) {
-    return std::make_pair(step.keySources[k].step, step.keySources[k].column);
-  };
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
-  std::vector<int32_t> keyCols;
-  std::vector<CellRef> keySources;
-  for (std::size_t k : order) {
-    keyCols.push_back(step.keyCols[k]);
-    keySources.push_back(step.keySources[k]);
-  }
-  step.keyCols = std::move(keyCols);
-  step.keySources = std::move(keySources);
+// Orders the key columns of the step being planned (the last) by the place
+// of their source in the partial row, so that the cells of a key come from
+// one row after another.
+void sortKeysBySource(WalkSteps& steps) {
+  std::vector<int32_t>& cols = steps.keyCols.items;
+  std::vector<CellRef>& sources = steps.keySources.items;
+  const std::size_t from = steps.keySources.start.back();
+  std::vector<std::pair<CellRef, int32_t>> keys;
+  for (std::size_t k = from; k < sources.size(); ++k)
+    keys.emplace_back(sources[k], cols[k]);
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return std::make_pair(a.first.step, a.first.column) <
+           std::make_pair(b.first.step, b.first.column);
+  });
+  for (std::size_t k = from; k < sources.size(); ++k)
+    std::tie(sources[k], cols[k]) = keys[k - from];
 }
 
 // What the walk knows of each definition while it plans its steps.
@@ -108,13 +107,14 @@ struct Seen {
   std::vector<int32_t> hereCol;  // that step's first column with it
 };
 
-StepPlan planStep(Slice<int32_t> defs, int32_t relation, int32_t step, Seen& seen) {
-  StepPlan plan;
-  plan.relation = relation;
+// Appends to `steps` the step `step` of the walk, which walks `relation`
+// (of definitions `defs`).
+void planStep(Slice<int32_t> defs, int32_t relation, int32_t step, Seen& seen, WalkSteps& steps) {
+  steps.relation.push_back(relation);
   for (int32_t c = 0; c < static_cast<int32_t>(defs.size()); ++c) {
     const std::size_t def = static_cast<std::size_t>(defs[static_cast<std::size_t>(c)]);
     if (seen.here[def] == step) {
-      plan.selfPairs.emplace_back(seen.hereCol[def], c);
+      steps.selfPairs.push({seen.hereCol[def], c});
       continue;
     }
     seen.here[def] = step;
@@ -122,12 +122,14 @@ StepPlan planStep(Slice<int32_t> defs, int32_t relation, int32_t step, Seen& see
     if (seen.first[def].step < 0) {
       seen.first[def] = CellRef{step, c};
     } else {
-      plan.keyCols.push_back(c);
-      plan.keySources.push_back(seen.first[def]);
+      steps.keyCols.push(c);
+      steps.keySources.push(seen.first[def]);
     }
   }
-  sortKeysBySource(plan);
-  return plan;
+  sortKeysBySource(steps);
+  steps.selfPairs.endList();
+  steps.keyCols.endList();
+  steps.keySources.endList();
 }
 
 }  // namespace
@@ -151,25 +153,26 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   if (!walked) return plan;
   const std::vector<int32_t> order = walkOrder(d);
   Seen seen(d.count);
-  plan.steps.reserve(order.size());
+  plan.steps.relation.reserve(order.size());
   for (std::size_t s = 0; s < order.size(); ++s) {
     const int32_t relation = order[s];
-    plan.steps.push_back(planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation,
-                                  static_cast<int32_t>(s), seen));
+    planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation, static_cast<int32_t>(s),
+             seen, plan.steps);
     if (plan.sharedPrefix == s && relation == static_cast<int32_t>(s)) ++plan.sharedPrefix;
   }
   return plan;
 }
 
-StepPlan planLastInOrder(const std::vector<Tabla>& relations) {
+WalkSteps planLastInOrder(const std::vector<Tabla>& relations) {
   const Definitions d = numberDefinitions(relations);
   Seen seen(d.count);
-  StepPlan step;
+  WalkSteps last;
   for (std::size_t s = 0; s < relations.size(); ++s) {
     const int32_t at = static_cast<int32_t>(s);
-    step = planStep(d.ofColumn[s], at, at, seen);
+    last = WalkSteps();
+    planStep(d.ofColumn[s], at, at, seen, last);
   }
-  return step;
+  return last;
 }
 
 }  // namespace natjoin

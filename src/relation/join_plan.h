@@ -27,17 +27,33 @@ struct CellRef {
   int32_t column;
 };
 
-// One step of the walk: a relation and how its rows are found.
+// One step of the walk: a relation and how its rows are found. The lists
+// are views into the WalkSteps that the step was planned into.
 struct StepPlan {
   int32_t relation = 0;  // position on the join line
   // Pairs (k, j), k < j, of columns of this relation with equal definitions,
   // k the first of them: a row is used only when its cells agree.
-  std::vector<std::pair<int32_t, int32_t>> selfPairs;
+  Slice<std::pair<int32_t, int32_t>> selfPairs;
   // One column for each definition that a relation walked earlier has too,
   // and the cell of the partial row that it must equal, ordered by that
   // cell's place in the partial row.
-  std::vector<int32_t> keyCols;
-  std::vector<CellRef> keySources;
+  Slice<int32_t> keyCols;
+  Slice<CellRef> keySources;
+};
+
+// The steps of a walk, their lists kept in one array per kind, so that a
+// join line of many relations costs a few bytes per step. Moving keeps the
+// views that operator[] handed out valid; copying does not.
+struct WalkSteps {
+  std::vector<int32_t> relation;
+  Ragged<std::pair<int32_t, int32_t>> selfPairs;
+  Ragged<int32_t> keyCols;
+  Ragged<CellRef> keySources;
+
+  std::size_t size() const { return relation.size(); }
+  StepPlan operator[](std::size_t s) const {
+    return {relation[s], selfPairs[s], keyCols[s], keySources[s]};
+  }
 };
 
 struct JoinPlan {
@@ -45,7 +61,7 @@ struct JoinPlan {
   // Per relation, in join-line order: the columns whose definition appears
   // there first, in order: what that relation adds to each result row.
   Ragged<int32_t> keptCols;
-  std::vector<StepPlan> steps;  // the walk, one step per relation
+  WalkSteps steps;  // the walk, one step per relation
   // How many first steps walk the join line's first relations in order;
   // all of them when the walk keeps the join line's order.
   std::size_t sharedPrefix = 0;
@@ -55,10 +71,11 @@ struct JoinPlan {
 // and kept columns (for a join that has no rows to walk).
 JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked = true);
 
-// The step of the last of `relations` in a walk that keeps their order: what
-// planJoin gives that relation whenever its walk keeps the join line's order
-// that far, as the steps depend only on the relations walked before.
-StepPlan planLastInOrder(const std::vector<Tabla>& relations);
+// The step of the last of `relations` in a walk that keeps their order (the
+// only step of the lists returned): what planJoin gives that relation
+// whenever its walk keeps the join line's order that far, as the steps
+// depend only on the relations walked before.
+WalkSteps planLastInOrder(const std::vector<Tabla>& relations);
 
 // Whether the walk hands its rows out in product order.
 inline bool walksInProductOrder(const JoinPlan& plan) {

@@ -6,14 +6,19 @@ namespace natjoin {
 
 namespace {
 
-// The key's sources come step by step, so each source row is read once.
-std::vector<KeyPart> keyPartsOf(const StepPlan& plan) {
-  std::vector<KeyPart> parts;
+// Appends the parts of the key of `plan` to `w`. The key's sources come step
+// by step, so each source row is read once.
+void addKeyParts(Walk& w, const StepPlan& plan) {
+  const std::size_t first = w.keyParts.items.size();
   for (const CellRef& source : plan.keySources) {
-    if (parts.empty() || parts.back().step != source.step) parts.push_back({source.step, {}});
-    parts.back().cols.push_back(source.column);
+    w.partCols.push_back(source.column);  // reserved: views into it stay valid
+    const int32_t* col = &w.partCols.back();
+    if (w.keyParts.items.size() > first && w.keyParts.items.back().step == source.step)
+      w.keyParts.items.back().cols.last = col + 1;
+    else
+      w.keyParts.push({source.step, {col, col + 1}});
   }
-  return parts;
+  w.keyParts.endList();
 }
 
 }  // namespace
@@ -26,9 +31,10 @@ Walk::Walk(const JoinInput& input) : in(input) {
   spans.resize(buffered);
   singles.resize(buffered);
   keys.resize(buffered);
-  keyParts.reserve(steps);
-  for (const StepPlan& plan : input.plan.steps)
-    keyParts.push_back(keyPartsOf(plan));
+  partCols.reserve(input.plan.steps.keySources.items.size());
+  keyParts.start.reserve(steps + 1);
+  for (std::size_t s = 0; s < steps; ++s)
+    addKeyParts(*this, input.plan.steps[s]);
 }
 
 void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys) {
@@ -54,7 +60,7 @@ void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials,
 int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
                       std::vector<RowStart>& batch) {
   const Tabla& first = relationAt(w.in, 0);
-  const StepPlan& plan = w.in.plan.steps[0];
+  const StepPlan plan = w.in.plan.steps[0];
   batch.clear();
   Cells cells;
   for (; from < to && batch.size() < most; ++from) {

@@ -25,13 +25,13 @@ struct JoinInput {
 
 // The relation walked at `step`.
 inline const Tabla& relationAt(const JoinInput& in, std::size_t step) {
-  return in.relations[static_cast<std::size_t>(in.plan.steps[step].relation)];
+  return in.relations[static_cast<std::size_t>(in.plan.steps.relation[step])];
 }
 
 // The columns of one earlier row that make up a step's key.
 struct KeyPart {
   int32_t step;
-  std::vector<int32_t> cols;
+  Slice<int32_t> cols;
 };
 
 // The scratch space of one walk.
@@ -39,7 +39,8 @@ struct Walk {
   explicit Walk(const JoinInput& input);
 
   const JoinInput& in;
-  std::vector<std::vector<KeyPart>> keyParts;  // of each step's key, in order
+  std::vector<int32_t> partCols;  // the columns of all key parts
+  Ragged<KeyPart> keyParts;       // of each step's key, in order
   // Per step of a batched walk (none for a depth-first one):
   std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
   std::vector<std::vector<RowSpan>> spans;      // their rows at that step

@@ -43,7 +43,7 @@ struct ProductOrder {
     full.resize(n);
     place.resize(n);
     for (std::size_t step = 0; step < n; ++step)
-      place[step] = static_cast<std::size_t>(plan.steps[step].relation);
+      place[step] = static_cast<std::size_t>(plan.steps.relation[step]);
   }
 
   bool operator()(const RowStart* partial, RowSpan last) {

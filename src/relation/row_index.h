@@ -25,7 +25,7 @@ struct RowSpan {
 
 struct RowIndex {
   const Tabla* relation = nullptr;
-  std::vector<int32_t> keyCols;
+  Slice<int32_t> keyCols;  // the plan's; the index does not keep them alive
   // The rows of groups of two or more, group after group; without key
   // columns, all usable rows.
   std::vector<RowStart> rows;
@@ -47,7 +47,8 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
-// `t` must outlive the index and its text be shorter than kMaxRowStart.
+// `t` and the plan's lists must outlive the index, and the text of `t` be
+// shorter than kMaxRowStart.
 RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
 // The figures of an index (usableRows, longestRow) without its rows: for

@@ -12,8 +12,7 @@ void splitInto(std::string_view row, Cells& cells) {
     cells.push_back(popCell(row));
 }
 
-void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells& out,
-                   Cells& scratch) {
+void appendCellsAt(std::string_view row, Slice<int32_t> cols, Cells& out, Cells& scratch) {
   constexpr std::size_t kFew = 4;
   if (cols.size() <= kFew) {
     for (int32_t c : cols)

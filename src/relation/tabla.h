@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/ragged.h"
 #include "text/column_name.h"
 
 namespace natjoin {
@@ -94,8 +95,7 @@ inline std::string_view cellOf(std::string_view row, int32_t c) {
 // Appends the cells of `row` at the positions `cols` to `out`: found one by
 // one when they are few, from one split of the row's first cells (into
 // `scratch`) when they are many, so that the cost stays linear in the row.
-void appendCellsAt(std::string_view row, const std::vector<int32_t>& cols, Cells& out,
-                   Cells& scratch);
+void appendCellsAt(std::string_view row, Slice<int32_t> cols, Cells& out, Cells& scratch);
 
 // Fills `cells` with the cells of `row` (reusing its storage).
 void splitInto(std::string_view row, Cells& cells);

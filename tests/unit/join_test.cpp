@@ -14,6 +14,11 @@
 namespace natjoin {
 namespace {
 
+template <typename T>
+std::vector<T> listOf(Slice<T> s) {
+  return {s.begin(), s.end()};
+}
+
 struct Expected {
   std::vector<ColumnName> columns;
   Rows rows;
@@ -151,10 +156,7 @@ TEST(PlanJoin, WalksEachRelationAfterOneItMeetsWhereTheJoinLineAllows) {
       relations.push_back(makeTabla("R", columns, {}));
     }
     const JoinPlan plan = planJoin(relations);
-    std::vector<int32_t> order;
-    for (const StepPlan& step : plan.steps)
-      order.push_back(step.relation);
-    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(plan.steps.relation, c.order);
     EXPECT_EQ(plan.sharedPrefix, c.sharedPrefix);
   }
 }
@@ -164,13 +166,13 @@ TEST(PlanJoin, KeysComeFromTheFirstStepThatHasTheColumn) {
   const JoinPlan plan =
       planJoin({makeTabla("R", {a}, {}), makeTabla("S", {b}, {}), makeTabla("T", {b, a, a}, {})});
   ASSERT_EQ(plan.steps.size(), 3u);
-  const StepPlan& t = plan.steps[1];  // T is walked right after R
+  const StepPlan t = plan.steps[1];  // T is walked right after R
   EXPECT_EQ(t.relation, 2);
-  EXPECT_EQ(t.keyCols, (std::vector<int32_t>{1}));
+  EXPECT_EQ(listOf(t.keyCols), (std::vector<int32_t>{1}));
   EXPECT_EQ(t.keySources[0].step, 0);
-  EXPECT_EQ(t.selfPairs, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
-  const StepPlan& s = plan.steps[2];
-  EXPECT_EQ(s.keyCols, (std::vector<int32_t>{0}));
+  EXPECT_EQ(listOf(t.selfPairs), (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
+  const StepPlan s = plan.steps[2];
+  EXPECT_EQ(listOf(s.keyCols), (std::vector<int32_t>{0}));
   EXPECT_EQ(s.keySources[0].step, 1);
   EXPECT_EQ(s.keySources[0].column, 0);
 }
@@ -305,7 +307,8 @@ TEST(EarlyIndex, ServesOnlyTheRowsAndKeyItWasBuiltFor) {
   const JoinPlan plan = planJoin(relations);
   RowIndex index;
   StepPlan otherKey = plan.steps[1];
-  otherKey.keyCols = {1};
+  const int32_t column1[] = {1};
+  otherKey.keyCols = {column1, column1 + 1};
   EXPECT_FALSE(takeEarlyIndex(early, relations, otherKey, index));
   // A block read again replaces the relation: its new rows are not indexed.
   const std::vector<Tabla> replaced = {relations[0], makeTabla("S", {a, b}, {{"2", "z"}})};
