@@ -57,7 +57,7 @@ std::string nameSlipText(const NameSlip& slip, std::string_view names, bool whol
 }
 
 std::string columnSlipText(const ColumnSlip& slip, std::string_view relation) {
-  const std::string column = quoted(slip.column.name) + " of " + quoted(relation);
+  const std::string column = quoted(slip.column.name.view()) + " of " + quoted(relation);
   const std::string declared = inDoubleQuotes(slip.declared);
   switch (slip.kind) {
     case ColumnSlip::noType:
@@ -65,12 +65,12 @@ std::string columnSlipText(const ColumnSlip& slip, std::string_view relation) {
              " is read as one name (the types are int and char(N))";
     case ColumnSlip::unknownType:
       return "column " + column + " is declared " + declared + ": its type " +
-             printedType(slip.column.type) + " is neither int nor char(N)";
+             printedType(slip.column.type.view()) + " is neither int nor char(N)";
     case ColumnSlip::renamed:
       break;
   }
-  return declared + " in " + quoted(relation) + " is read as column " + quoted(slip.column.name) +
-         " of type " + printedType(slip.column.type) +
+  return declared + " in " + quoted(relation) + " is read as column " +
+         quoted(slip.column.name.view()) + " of type " + printedType(slip.column.type.view()) +
          ": the type rules take \"int\" and \"char\" out of names";
 }
 

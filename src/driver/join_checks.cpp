@@ -17,7 +17,7 @@ uint64_t headerLineOf(const Diagnostics& d, int32_t relation) {
 
 std::string typedColumn(const Tabla& t, int32_t c) {
   const ColumnName& column = columnAt(t, c);
-  return "in " + quoted(t.name) + " of type " + printedType(column.type);
+  return "in " + quoted(t.name) + " of type " + printedType(column.type.view());
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void checkColumnTypes(Diagnostics& d, const std::vector<Tabla>& relations) {
     const Tabla& later = relations[static_cast<std::size_t>(clash.relation)];
     const Tabla& first = relations[static_cast<std::size_t>(clash.firstRelation)];
     d.shown.push_back({Slip::typeClash, headerLineOf(d, clash.relation),
-                       "column " + quoted(columnAt(later, clash.column).name) + " is " +
+                       "column " + quoted(columnAt(later, clash.column).name.view()) + " is " +
                            typedColumn(later, clash.column) + " but " +
                            typedColumn(first, clash.firstColumn) +
                            ": columns of different types are not joined"});

@@ -24,9 +24,9 @@ void writeSchema(LineWriter& out, const Tabla& t) {
   for (int32_t c = 0; c < t.colNumber; ++c) {
     if (c > 0) append(out, ", ");
     const ColumnName& column = columnAt(t, c);
-    append(out, column.name);
+    append(out, column.name.view());
     append(out, " ");
-    append(out, printedType(column.type));
+    append(out, printedType(column.type.view()));
   }
   append(out, ")");
   endLine(out);

@@ -33,7 +33,7 @@ std::vector<TypeClash> typeClashes(const std::vector<Tabla>& relations) {
     const int32_t r = static_cast<int32_t>(i);
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
       const ColumnName& column = columnAt(relations[i], c);
-      const int32_t n = names.number(hashText(column.name), [&](int32_t k) {
+      const int32_t n = names.number(hashText(column.name.view()), [&](int32_t k) {
         const Place& p = first[static_cast<std::size_t>(k)];
         return columnAt(relations[static_cast<std::size_t>(p.relation)], p.column).name ==
                column.name;

@@ -28,12 +28,12 @@ Definitions numberDefinitions(const std::vector<Tabla>& relations) {
   FirstSeen numbers(columnCount(relations));
   std::vector<const ColumnName*> first;  // the first column of each number
   d.ofColumn.items.reserve(columnCount(relations));
-  d.ofColumn.start.reserve(relations.size() + 1);
+  d.ofColumn.reserveLists(relations.size());
   for (std::size_t i = 0; i < relations.size(); ++i) {
     const Tabla& t = relations[i];
     for (int32_t c = 0; c < t.colNumber; ++c) {
       const ColumnName& column = columnAt(t, c);
-      const uint64_t hash = hashText(column.name) * 31 + hashText(column.type);
+      const uint64_t hash = hashText(column.name.view()) * 31 + hashText(column.type.view());
       const int32_t def = numbers.number(
           hash, [&](int32_t n) { return *first[static_cast<std::size_t>(n)] == column; });
       if (static_cast<std::size_t>(def) == first.size()) first.push_back(&column);

@@ -138,7 +138,7 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   JoinPlan plan;
   const Definitions d = numberDefinitions(relations);
   std::vector<bool> inResult(d.count, false);
-  plan.keptCols.start.reserve(relations.size() + 1);
+  plan.keptCols.reserveLists(relations.size());
   plan.columns.reserve(d.count);
   for (std::size_t i = 0; i < relations.size(); ++i) {
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
@@ -154,6 +154,9 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   const std::vector<int32_t> order = walkOrder(d);
   Seen seen(d.count);
   plan.steps.relation.reserve(order.size());
+  plan.steps.selfPairs.reserveLists(order.size());
+  plan.steps.keyCols.reserveLists(order.size());
+  plan.steps.keySources.reserveLists(order.size());
   for (std::size_t s = 0; s < order.size(); ++s) {
     const int32_t relation = order[s];
     planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation, static_cast<int32_t>(s),

@@ -32,7 +32,7 @@ Walk::Walk(const JoinInput& input) : in(input) {
   singles.resize(buffered);
   keys.resize(buffered);
   partCols.reserve(input.plan.steps.keySources.items.size());
-  keyParts.start.reserve(steps + 1);
+  keyParts.reserveLists(steps);
   for (std::size_t s = 0; s < steps; ++s)
     addKeyParts(*this, input.plan.steps[s]);
 }

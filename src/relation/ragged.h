@@ -30,6 +30,7 @@ struct Ragged {
   // Appends to the last list, which endList closes.
   void push(const T& item) { items.push_back(item); }
   void endList() { start.push_back(items.size()); }
+  void reserveLists(std::size_t lists) { start.reserve(lists + 1); }
 
   std::size_t size() const { return start.size() - 1; }
   Slice<T> operator[](std::size_t i) const {

@@ -44,8 +44,14 @@ Tabla makeRelation(std::string name, std::vector<ColumnName> columns, Matrix mat
   t.name = std::move(name);
   t.colNumber = static_cast<int32_t>(columns.size());
   t.rowNumber = static_cast<int32_t>(matrix.rowEnd.size());
-  t.columns = std::make_shared<const std::vector<ColumnName>>(std::move(columns));
-  t.matrix = std::make_shared<const Matrix>(std::move(matrix));
+  // One allocation holds both arrays; each pointer shares its ownership.
+  struct Arrays {
+    std::vector<ColumnName> columns;
+    Matrix matrix;
+  };
+  const auto arrays = std::make_shared<const Arrays>(Arrays{std::move(columns), std::move(matrix)});
+  t.columns = std::shared_ptr<const std::vector<ColumnName>>(arrays, &arrays->columns);
+  t.matrix = std::shared_ptr<const Matrix>(arrays, &arrays->matrix);
   return t;
 }
 

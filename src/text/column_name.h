@@ -1,7 +1,7 @@
 // One column definition of a relation: its name and its type text.
 #pragma once
 
-#include <string>
+#include "text/short_text.h"
 
 namespace natjoin {
 
@@ -10,8 +10,8 @@ namespace natjoin {
 // definitions stand for the same column when name and type are equal byte
 // for byte.
 struct ColumnName {
-  std::string name;
-  std::string type;
+  ShortText name;
+  ShortText type;
 };
 
 inline bool operator==(const ColumnName& a, const ColumnName& b) {

@@ -16,11 +16,9 @@ std::string findType(std::string_view element) {
 namespace {
 
 ColumnName parseColumn(std::string_view element) {
-  ColumnName column;
-  column.type = findType(element);
-  column.name = replaceAll(element, column.type, "");
-  column.name = replaceAll(column.name, " ", "");
-  return column;
+  const std::string type = findType(element);
+  const std::string name = replaceAll(element, type, "");
+  return ColumnName{replaceAll(name, " ", ""), type};
 }
 
 }  // namespace
