@@ -74,7 +74,9 @@ bool nextLine(Reading& r, std::string_view& line) {
 // normalised form is `normalised`. The block's memory is taken from the
 // reading's.
 ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, Tabla& record) {
-  const std::string columnText = replaceFirst(normalised, b.relation, "");
+  // The header begins with the name (isHeaderOf), so taking the name's
+  // first occurrence out of it is cutting it off, without a copy.
+  const std::string_view columnText = std::string_view(normalised).substr(b.relation.size());
   if (countCommas(columnText) > kMaxCount) return ReadStatus::tooLarge;
   const int32_t colNumber = countElements(columnText);
   std::vector<ColumnName> columns = fillColumnNames(columnText, colNumber);

@@ -80,8 +80,9 @@ JoinStatus execJoin(std::vector<EarlyIndex> early) {
   JoinStatus status;
   std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status, std::move(early));
   if (status != JoinStatus::ok) return status;
-  // The walk needs only the kept columns, so the definitions move on.
-  result = makeRelation("result", std::move(join->plan.columns), Matrix());
+  // Made once the plan's scratch space is gone, as a header of many
+  // columns makes the definitions large.
+  result = makeRelation("result", keptDefinitions(tablak, join->plan), Matrix());
   preparedJoin = std::move(join);
   return JoinStatus::ok;
 }
@@ -94,7 +95,7 @@ JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::vector<EarlyInde
   Collector collector{*join, {}};
   forEachResultRow(*join, collector);
   return {JoinStatus::ok,
-          makeRelation("result", std::move(join->plan.columns), std::move(collector.out))};
+          makeRelation("result", keptDefinitions(relations, join->plan), std::move(collector.out))};
 }
 
 }  // namespace natjoin

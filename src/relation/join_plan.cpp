@@ -139,14 +139,13 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   const Definitions d = numberDefinitions(relations);
   std::vector<bool> inResult(d.count, false);
   plan.keptCols.reserveLists(relations.size());
-  plan.columns.reserve(d.count);
+  plan.keptCols.items.reserve(d.count);
   for (std::size_t i = 0; i < relations.size(); ++i) {
     for (int32_t c = 0; c < relations[i].colNumber; ++c) {
       const std::size_t def = static_cast<std::size_t>(d.ofColumn[i][static_cast<std::size_t>(c)]);
       if (inResult[def]) continue;
       inResult[def] = true;
       plan.keptCols.push(c);
-      plan.columns.push_back(columnAt(relations[i], c));
     }
     plan.keptCols.endList();
   }
@@ -164,6 +163,16 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
     if (plan.sharedPrefix == s && relation == static_cast<int32_t>(s)) ++plan.sharedPrefix;
   }
   return plan;
+}
+
+std::vector<ColumnName> keptDefinitions(const std::vector<Tabla>& relations, const JoinPlan& plan) {
+  std::vector<ColumnName> columns;
+  columns.reserve(plan.keptCols.items.size());
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    for (int32_t c : plan.keptCols[i])
+      columns.push_back(columnAt(relations[i], c));
+  }
+  return columns;
 }
 
 WalkSteps planLastInOrder(const std::vector<Tabla>& relations) {

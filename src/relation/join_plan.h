@@ -57,7 +57,6 @@ struct WalkSteps {
 };
 
 struct JoinPlan {
-  std::vector<ColumnName> columns;  // distinct definitions, in order of first appearance
   // Per relation, in join-line order: the columns whose definition appears
   // there first, in order: what that relation adds to each result row.
   Ragged<int32_t> keptCols;
@@ -70,6 +69,10 @@ struct JoinPlan {
 // The plan of the join of `relations`; without `walked`, only its columns
 // and kept columns (for a join that has no rows to walk).
 JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked = true);
+
+// The result's columns: the distinct definitions of `relations`, in order
+// of first appearance (the kept columns' definitions, relation by relation).
+std::vector<ColumnName> keptDefinitions(const std::vector<Tabla>& relations, const JoinPlan& plan);
 
 // The step of the last of `relations` in a walk that keeps their order (the
 // only step of the lists returned): what planJoin gives that relation

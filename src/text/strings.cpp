@@ -63,9 +63,13 @@ std::string replaceES(std::string_view text) {
   std::string out = replaceAll(text, " ", "");
   out = replaceAll(out, "(", "");
   out = replaceAll(out, ")", "");
-  out = replaceAll(out, "\t", "");
-  out.push_back(',');
-  return out;
+  // The last removal goes into a string with room for the comma, which
+  // would otherwise double the string's capacity.
+  std::string normalised;
+  normalised.reserve(out.size() + 1);
+  appendRemovingAll(normalised, out, "\t");
+  normalised.push_back(',');
+  return normalised;
 }
 
 }  // namespace natjoin
