@@ -1,6 +1,7 @@
 #include "driver/index_ahead.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "driver/memory.h"
@@ -29,49 +30,75 @@ bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   return columnCount(relations, k + 1) <= kMostColumns && !addressSpaceLimited();
 }
 
-void finishBuild(IndexAhead& ahead) {
-  if (ahead.worker.joinable()) ahead.worker.join();
-  if (ahead.building && !ahead.buildFailed) ahead.built.push_back(std::move(*ahead.building));
-  ahead.building.reset();
-  ahead.buildFailed = false;
+// Builds the indexes in the queue until it is empty; called and left with
+// `lock` held. A failed build is dropped: the join builds that index again
+// and meets the failure itself.
+void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock) {
+  while (!ahead.queue.empty()) {
+    EarlyIndex early = std::move(ahead.queue.front());
+    ahead.queue.pop_front();
+    lock.unlock();
+    bool failed = false;
+    try {
+      buildEarlyIndex(early);
+    } catch (...) {
+      failed = true;
+    }
+    lock.lock();
+    if (!failed) ahead.built.push_back(std::move(early));
+  }
+}
+
+void work(IndexAhead& ahead) {
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  buildQueued(ahead, lock);
+  ahead.working = false;
+}
+
+bool isFor(const EarlyIndex& e, std::size_t k) {
+  return e.steps.relation[0] == static_cast<int32_t>(k);
 }
 
 }  // namespace
 
 IndexAhead::~IndexAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    queue.clear();  // not needed any more: only the build in progress is waited for
+  }
   if (worker.joinable()) worker.join();
 }
 
 void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::size_t k) {
   if (!pays(relations, k)) return;
-  // Only a new build waits for the one in progress: blocks too small to
-  // index are read on meanwhile.
-  finishBuild(ahead);
-  // A block read again replaces the relation: what was built for it is
-  // stale (the join would not take it, as its rows differ), so it goes now.
-  const int32_t position = static_cast<int32_t>(k);
-  ahead.built.erase(
-      std::remove_if(ahead.built.begin(), ahead.built.end(),
-                     [&](const EarlyIndex& e) { return e.steps.relation[0] == position; }),
-      ahead.built.end());
-  ahead.building = std::make_unique<EarlyIndex>(planEarlyIndex(relations, k));
-  EarlyIndex& early = *ahead.building;
-  bool& failed = ahead.buildFailed;
+  EarlyIndex planned = planEarlyIndex(relations, k);
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  // A block read again replaces the relation: what was planned or built for
+  // it is stale (the join would not take it, as its rows differ), so it
+  // goes now; a build in progress is dropped by the join.
+  auto& queue = ahead.queue;
+  queue.erase(std::remove_if(queue.begin(), queue.end(), [&](auto& e) { return isFor(e, k); }),
+              queue.end());
+  auto& built = ahead.built;
+  built.erase(std::remove_if(built.begin(), built.end(), [&](auto& e) { return isFor(e, k); }),
+              built.end());
+  queue.push_back(std::move(planned));
+  if (ahead.working) return;
+  // The worker has left its loop (or never ran): it ends at once.
+  if (ahead.worker.joinable()) ahead.worker.join();
+  ahead.working = true;
   try {
-    ahead.worker = std::thread([&early, &failed] {
-      try {
-        buildEarlyIndex(early);
-      } catch (...) {
-        failed = true;  // the join builds it again and meets the failure itself
-      }
-    });
+    ahead.worker = std::thread(work, std::ref(ahead));
   } catch (const std::system_error&) {
-    ahead.building.reset();
+    ahead.working = false;  // takeIndexesAhead builds the queue on the calling thread
   }
 }
 
 std::vector<EarlyIndex> takeIndexesAhead(IndexAhead& ahead) {
-  finishBuild(ahead);
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  buildQueued(ahead, lock);
+  lock.unlock();
+  if (ahead.worker.joinable()) ahead.worker.join();
   return std::move(ahead.built);
 }
 

@@ -27,9 +27,9 @@ std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const Jo
 
 // Appends the kept cells of the row that starts at `start` in `t`, each
 // followed by a comma.
-void appendKept(std::string& out, const Tabla& t, Slice<int32_t> kept, RowStart start) {
+void appendKept(GrowingArray<char>& out, const Tabla& t, Slice<int32_t> kept, RowStart start) {
   forKeptCells(rowFrom(t, start), kept, [&](std::string_view cell) {
-    out.append(cell);
+    out.append(cell.data(), cell.size());
     out.push_back(',');
   });
 }

@@ -18,7 +18,7 @@ std::size_t rowBytes(std::size_t rows) {
 // Makes room for `extra` more bytes of text, doubling as a string does but
 // never past the limit.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
-  std::string& text = b.matrix.text;
+  GrowingArray<char>& text = b.matrix.text;
   if (text.capacity() - text.size() >= extra) return true;
   const std::size_t needed = text.size() + extra;
   const std::size_t other = rowBytes(b.matrix.rowEnd.capacity());
@@ -29,7 +29,7 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
 
 // Makes room for one more row end, within the limit.
 bool reserveRow(MatrixBuilder& b) {
-  std::vector<std::size_t>& rowEnd = b.matrix.rowEnd;
+  GrowingArray<std::size_t>& rowEnd = b.matrix.rowEnd;
   if (rowEnd.size() < rowEnd.capacity()) return true;
   const std::size_t wanted = std::max<std::size_t>(16, 2 * rowEnd.capacity());
   if (rowBytes(wanted) + b.matrix.text.capacity() > b.byteLimit) {
@@ -75,7 +75,7 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
 // blanks one stays), and ends a row after every colNumber-th comma. The
 // caller has made room for `values`.
 bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
-  std::string& text = b.matrix.text;
+  GrowingArray<char>& text = b.matrix.text;
   const std::size_t start = text.size();
   text.resize(start + values.size());
   char* const base = text.data();
@@ -140,8 +140,8 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
     m.rowEnd.resize(rows);
   } else {
     // Characters after the last comma never form a cell; missing cells are empty.
-    const std::size_t lastComma = m.text.rfind(',');
-    m.text.resize(lastComma == std::string::npos ? 0 : lastComma + 1);
+    const std::size_t lastComma = viewOf(m.text).rfind(',');
+    m.text.resize(lastComma == std::string_view::npos ? 0 : lastComma + 1);
     const std::size_t missing = (rows - m.rowEnd.size()) * static_cast<std::size_t>(b.colNumber) -
                                 static_cast<std::size_t>(b.cellsInRow);
     if (m.text.size() + missing + rowBytes(rows) > b.byteLimit) return refuse(b);

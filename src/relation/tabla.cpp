@@ -33,7 +33,7 @@ void cellsAt(const Tabla& t, int32_t r, Cells& cells) {
 
 void appendRow(Matrix& m, const Cells& cells) {
   for (std::string_view cell : cells) {
-    m.text.append(cell);
+    m.text.append(cell.data(), cell.size());
     m.text.push_back(',');
   }
   m.rowEnd.push_back(m.text.size());

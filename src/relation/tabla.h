@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/growing_array.h"
 #include "relation/ragged.h"
 #include "text/column_name.h"
 
@@ -23,8 +24,8 @@ namespace natjoin {
 using Cells = std::vector<std::string_view>;
 
 struct Matrix {
-  std::string text;                 // all cells, each followed by ','
-  std::vector<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
+  GrowingArray<char> text;           // all cells, each followed by ','
+  GrowingArray<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
 struct Tabla {
@@ -64,7 +65,7 @@ inline std::string_view rowAt(const Tabla& t, int32_t r) {
 // popCell, cellOf and appendCellsAt read the row's cells from it as from
 // rowAt, without the row's end being looked up.
 inline std::string_view rowFrom(const Tabla& t, RowStart start) {
-  const std::string& text = t.matrix->text;
+  const GrowingArray<char>& text = t.matrix->text;
   start = std::min<RowStart>(start, text.size());
   return std::string_view(text.data() + start, text.size() - start);
 }
