@@ -239,7 +239,10 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
   index.keyCols = plan.keyCols;
   // A relation of one row needs no table: its row is checked against each
   // key, which keeps long join lines of small relations small.
-  if (index.keyCols.empty() || t.rowNumber <= 1) {
+  if (t.rowNumber == 1) {
+    Cells cells;
+    index.oneRow = isUsable(index, plan, rowAt(t, 0), cells);
+  } else if (index.keyCols.empty() || t.rowNumber == 0) {
     index.rows = usableStarts(index, plan);
   } else {
     placeGroups(index, groupByKey(index, plan));
@@ -266,6 +269,8 @@ bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
 }
 
 RowSpan allRows(const RowIndex& index) {
+  static constexpr RowStart kFirstRow = 0;
+  if (index.oneRow) return {&kFirstRow, &kFirstRow + 1};
   return {index.rows.data(), index.rows.data() + index.rows.size()};
 }
 
@@ -279,8 +284,9 @@ std::size_t largestGroup(const RowIndex& index) {
 
 // The rows of an index without a table (see buildIndex) that match `key`.
 RowSpan findUnhashed(const RowIndex& index, const std::string_view* key) {
-  if (index.keyCols.empty() || index.rows.empty()) return allRows(index);
-  return keyMatches(index, index.rows[0], key) ? allRows(index) : RowSpan{};
+  const RowSpan all = allRows(index);
+  if (index.keyCols.empty() || all.size() == 0) return all;
+  return keyMatches(index, *all.begin, key) ? all : RowSpan{};
 }
 
 RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
