@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "relation/prefetch.h"
 
@@ -148,10 +149,15 @@ constexpr uint32_t kUnusable = UINT32_MAX;
 
 // Rows grouped during the build. Slots take the final form of a one-row
 // group, the start of the group's first row, and count their rows; each
-// usable row notes its slot.
+// usable row notes its slot. A count takes one byte, as two builds may run
+// at once: kCountsMore stands for that many rows or more, which placeGroups
+// counts again.
+constexpr uint8_t kCountsMore = UINT8_MAX;
+
 struct Grouping {
   std::vector<uint32_t> slotOf;  // kUnusable for rows left out
-  std::vector<uint32_t> count;   // rows of each slot's group
+  std::vector<uint8_t> count;    // rows of each slot's group, up to kCountsMore
+  bool countsMore = false;       // whether some count reached kCountsMore
   Cells keys, scratch, cells;    // reused from run to run
 };
 
@@ -192,7 +198,8 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
   for (std::size_t i = 0; i < run; ++i) {
     const std::size_t found = findBuildSlot(index, keys.data() + i * width, hashes[i]);
     if (index.slots[found] == 0) index.slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
-    ++grouping.count[found];
+    uint8_t& rowsThere = grouping.count[found];
+    if (rowsThere < kCountsMore && ++rowsThere == kCountsMore) grouping.countsMore = true;
     grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
   }
 }
@@ -208,14 +215,27 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   return grouping;
 }
 
+// The rows of each slot whose count reached kCountsMore.
+std::unordered_map<uint32_t, uint32_t> countLargeGroups(const Grouping& grouping) {
+  std::unordered_map<uint32_t, uint32_t> rows;
+  if (!grouping.countsMore) return rows;
+  for (uint32_t slot : grouping.slotOf) {
+    if (slot != kUnusable && grouping.count[slot] == kCountsMore) ++rows[slot];
+  }
+  return rows;
+}
+
 // Numbers the groups of several rows, points their slots at them, and lays
 // their rows out in `rows`, each group in row order.
 void placeGroups(RowIndex& index, const Grouping& grouping) {
+  const std::unordered_map<uint32_t, uint32_t> large = countLargeGroups(grouping);
   index.groupStart.assign(1, 0);
   for (std::size_t i = 0; i < index.slots.size(); ++i) {
-    if (grouping.count[i] < 2) continue;
+    const uint8_t count = grouping.count[i];
+    if (count < 2) continue;
     index.slots[i] = (index.slots[i] & ~kValue) | kSeveral | (index.groupStart.size() - 1);
-    index.groupStart.push_back(index.groupStart.back() + grouping.count[i]);
+    const uint32_t rows = count < kCountsMore ? count : large.at(static_cast<uint32_t>(i));
+    index.groupStart.push_back(index.groupStart.back() + rows);
   }
   std::vector<uint32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
   index.rows.resize(index.groupStart.back());

@@ -177,6 +177,23 @@ TEST(PlanJoin, KeysComeFromTheFirstStepThatHasTheColumn) {
   EXPECT_EQ(s.keySources[0].column, 0);
 }
 
+// A group's row count is kept in one byte while the index is built; groups
+// of 255 rows or more are counted again, and keep every row in order.
+TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
+  const ColumnName a{"a", "int"}, b{"b", "int"};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 600; ++i) {
+    rows.push_back({"k", std::to_string(i)});
+    if (i % 2 == 0) rows.push_back({"j", std::to_string(i)});
+  }
+  rows.push_back({"m", "0"});
+  for (const char* key : {"k", "j", "m"}) {
+    const std::vector<Tabla> relations = {makeTabla("R", {a}, {{key}, {"k"}}),
+                                          makeTabla("S", {a, b}, rows)};
+    EXPECT_EQ(rowsOf(indexJoin(relations).relation), rowsOf(productJoin(relations))) << key;
+  }
+}
+
 // A random relation set: few column names, two types, small value sets, so
 // that pairs within and across relations, empty relations and relations
 // without columns all occur.
