@@ -152,10 +152,7 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
   if (!walked) return plan;
   const std::vector<int32_t> order = walkOrder(d);
   Seen seen(d.count);
-  plan.steps.relation.reserve(order.size());
-  plan.steps.selfPairs.reserveLists(order.size());
-  plan.steps.keyCols.reserveLists(order.size());
-  plan.steps.keySources.reserveLists(order.size());
+  plan.steps.reserve(order.size());
   for (std::size_t s = 0; s < order.size(); ++s) {
     const int32_t relation = order[s];
     planStep(d.ofColumn[static_cast<std::size_t>(relation)], relation, static_cast<int32_t>(s),

@@ -51,6 +51,12 @@ struct WalkSteps {
   Ragged<CellRef> keySources;
 
   std::size_t size() const { return relation.size(); }
+  void reserve(std::size_t steps) {
+    relation.reserve(steps);
+    selfPairs.reserveLists(steps);
+    keyCols.reserveLists(steps);
+    keySources.reserveLists(steps);
+  }
   StepPlan operator[](std::size_t s) const {
     return {relation[s], selfPairs[s], keyCols[s], keySources[s]};
   }
