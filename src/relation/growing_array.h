@@ -1,8 +1,9 @@
 // An array of plain values (bytes, row ends) that grows by realloc instead
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
-// pages, which made reading a block of a relation a fifth slower. Grows by
-// doubling like std::vector; copies share nothing.
+// pages (reading three blocks of 3 million rows took 0.92 s with copies,
+// 0.81 s without, in paired runs). Grows by doubling like std::vector;
+// copies share nothing.
 #pragma once
 
 #include <algorithm>

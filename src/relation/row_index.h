@@ -29,14 +29,14 @@ struct RowIndex {
   // The rows of groups of two or more, group after group; without key
   // columns, all usable rows.
   std::vector<RowStart> rows;
-  // Whether the relation has one row, and it is usable: that row starts at
-  // 0, so it needs no array (long join lines of one-row relations are kept
-  // small).
-  bool oneRow = false;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
   std::vector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
   std::size_t usableRows = 0;
   std::size_t longestRow = 0;  // bytes of the longest usable row
+  // Whether the relation has one row, and it is usable: that row starts at
+  // 0, so it needs no array (long join lines of one-row relations are kept
+  // small).
+  bool oneRow = false;
 };
 
 // Bits of a slot that hold a row's start: starts of row texts must stay
