@@ -55,14 +55,20 @@ std::size_t physicalAvailable() {
   return pages > 0 ? static_cast<std::size_t>(pages) * pageSize() : kUnknown;
 }
 
-std::size_t addressSpaceLeft() {
+// The address-space limit (ulimit -v); RLIM_INFINITY when none applies.
+rlim_t addressSpaceCap() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
+  return getrlimit(RLIMIT_AS, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
+std::size_t addressSpaceLeft() {
+  const rlim_t limit = addressSpaceCap();
+  if (limit == RLIM_INFINITY) return kUnknown;
   std::ifstream statm("/proc/self/statm");
   std::size_t pages = 0;
   if (!(statm >> pages)) return kUnknown;
   const std::size_t used = pages * pageSize();
-  const std::size_t cap = static_cast<std::size_t>(limit.rlim_cur);
+  const std::size_t cap = static_cast<std::size_t>(limit);
   return used < cap ? cap - used : 0;
 }
 
@@ -85,8 +91,7 @@ std::size_t availableMemory() {
 
 bool addressSpaceLimited() {
 #if defined(__unix__) || defined(__APPLE__)
-  rlimit limit{};
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  return addressSpaceCap() != RLIM_INFINITY;
 #else
   return false;
 #endif

@@ -25,9 +25,10 @@ std::size_t columnCount(const std::vector<Tabla>& relations, std::size_t count) 
 
 Definitions numberDefinitions(const std::vector<Tabla>& relations) {
   Definitions d;
-  FirstSeen numbers(columnCount(relations));
+  const std::size_t columns = columnCount(relations);
+  FirstSeen numbers(columns);
   std::vector<const ColumnName*> first;  // the first column of each number
-  d.ofColumn.items.reserve(columnCount(relations));
+  d.ofColumn.items.reserve(columns);
   d.ofColumn.reserveLists(relations.size());
   for (std::size_t i = 0; i < relations.size(); ++i) {
     const Tabla& t = relations[i];

@@ -26,14 +26,9 @@ ColumnName parseColumn(std::string_view element) {
 std::vector<ColumnName> fillColumnNames(std::string_view text, int32_t n) {
   std::vector<ColumnName> columns(static_cast<std::size_t>(std::max<int32_t>(n, 0)));
   const std::string normalised = replaceES(text);
-  // Element by element, as listElements cuts them, without a list of all.
-  std::string_view rest = normalised;
-  for (ColumnName& column : columns) {
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) break;
-    column = parseColumn(rest.substr(0, comma));
-    rest.remove_prefix(comma + 1);
-  }
+  std::size_t k = 0;
+  forEachElement(normalised, columns.size(),
+                 [&](std::string_view element) { columns[k++] = parseColumn(element); });
   return columns;
 }
 

@@ -18,13 +18,7 @@ int32_t countElements(std::string_view text) {
 
 std::vector<std::string_view> listElements(std::string_view text, std::size_t n) {
   std::vector<std::string_view> elements;
-  std::size_t start = 0;
-  while (elements.size() < n) {
-    const std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) break;
-    elements.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
+  forEachElement(text, n, [&](std::string_view element) { elements.push_back(element); });
   return elements;
 }
 

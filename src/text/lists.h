@@ -19,6 +19,20 @@ int32_t countElements(std::string_view text);
 // The number of commas in `text`, unbounded.
 std::size_t countCommas(std::string_view text);
 
+// Calls visit(element) for the first `n` elements of the list, in order, as
+// views into `text`; for fewer when the list holds fewer. Characters after
+// the last comma are no element.
+template <typename Visit>
+void forEachElement(std::string_view text, std::size_t n, Visit visit) {
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) return;
+    visit(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
 // The first `n` elements of the list, as views into `text`; fewer when the
 // list holds fewer. Characters after the last comma are no element.
 //   listElements("a,,b,", 9) == {"a", "", "b"}
