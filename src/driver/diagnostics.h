@@ -43,7 +43,8 @@ struct Warning {
 struct Diagnostics {
   std::vector<Warning> shown;
   std::array<int64_t, kSlipKinds> counts{};
-  // Per relation of the join line, the line of its header; 0 for none. The
+  // Per relation of the join line, the line of its header; 0 for none, and
+  // for those past the end (the array ends at the last relation read). The
   // warnings about the join name relations by where they were declared.
   std::vector<uint64_t> headerLine;
 };

@@ -17,7 +17,7 @@ uint64_t headerLineOf(const Diagnostics& d, int32_t relation) {
 
 std::string typedColumn(const Tabla& t, int32_t c) {
   const ColumnName& column = columnAt(t, c);
-  return "in " + quoted(t.name) + " of type " + printedType(column.type.view());
+  return "in " + quoted(t.name.view()) + " of type " + printedType(column.type.view());
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ void checkProducts(Diagnostics& d, const std::vector<Tabla>& relations, uint64_t
   for (std::size_t i = 1; i < group.size(); ++i) {
     if (group[i] != static_cast<int32_t>(i) || !counted(d, Slip::product)) continue;
     d.shown.push_back({Slip::product, headerLineOf(d, static_cast<int32_t>(i)),
-                       quoted(relations[0].name) + " and " + quoted(relations[i].name) +
+                       quoted(relations[0].name.view()) + " and " +
+                           quoted(relations[i].name.view()) +
                            " share no column, directly or through other relations: the result "
                            "holds their product (" +
                            std::to_string(rows) + " rows)",

@@ -94,10 +94,17 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
                     builder.lineInnerBlank);
   }
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
-  record = makeRelation(std::string(b.relation), std::move(columns), std::move(builder.matrix));
+  record = makeRelation(ShortText(b.relation), std::move(columns), std::move(builder.matrix));
   r.memory -= std::min(r.memory, record.matrix->text.capacity() +
                                      record.matrix->rowEnd.capacity() * sizeof(std::size_t));
   return ReadStatus::ok;
+}
+
+// Relations without a block have no header line: the array reaches as far
+// as the last relation read, so a long join line costs nothing here.
+void noteHeaderLine(Diagnostics& d, std::size_t relation, uint64_t line) {
+  if (d.headerLine.size() <= relation) d.headerLine.resize(relation + 1, 0);
+  d.headerLine[relation] = line;
 }
 
 // Sets relNumber and tablak from the join line; the names come back.
@@ -129,7 +136,7 @@ ReadStatus readBlocks(Reading& r, Names& names) {
       continue;
     }
     BlockWatch block{names.expected(), r.lines.lineNumber, line};
-    r.watch.diagnostics.headerLine[names.index] = r.lines.lineNumber;
+    noteHeaderLine(r.watch.diagnostics, names.index, r.lines.lineNumber);
     const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
     if (status != ReadStatus::ok) return status;
     if (r.ahead != nullptr) indexAhead(*r.ahead, tablak, names.index);
@@ -156,7 +163,6 @@ ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagn
   r.memory = availableMemory();
   ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, r.memory);
   if (status == ReadStatus::ok) {
-    diagnostics.headerLine.assign(names.count, 0);
     checkJoinLine(r.watch, hasJoinLine ? line : std::string_view(), names.list);
     status = readBlocks(r, names);
   }

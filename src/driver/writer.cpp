@@ -19,7 +19,7 @@ std::string printedType(std::string_view type) {
 namespace {
 
 void writeSchema(LineWriter& out, const Tabla& t) {
-  append(out, t.name);
+  append(out, t.name.view());
   append(out, "( ");
   for (int32_t c = 0; c < t.colNumber; ++c) {
     if (c > 0) append(out, ", ");

@@ -39,19 +39,23 @@ void appendRow(Matrix& m, const Cells& cells) {
   m.rowEnd.push_back(m.text.size());
 }
 
-Tabla makeRelation(std::string name, std::vector<ColumnName> columns, Matrix matrix) {
+void retainArrays(const RelationArrays* arrays) noexcept {
+  if (arrays != nullptr) arrays->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void releaseArrays(const RelationArrays* arrays) noexcept {
+  if (arrays != nullptr && arrays->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete arrays;
+}
+
+Tabla makeRelation(ShortText name, std::vector<ColumnName> columns, Matrix matrix) {
   Tabla t;
   t.name = std::move(name);
   t.colNumber = static_cast<int32_t>(columns.size());
   t.rowNumber = static_cast<int32_t>(matrix.rowEnd.size());
-  // One allocation holds both arrays; each pointer shares its ownership.
-  struct Arrays {
-    std::vector<ColumnName> columns;
-    Matrix matrix;
-  };
-  const auto arrays = std::make_shared<const Arrays>(Arrays{std::move(columns), std::move(matrix)});
-  t.columns = std::shared_ptr<const std::vector<ColumnName>>(arrays, &arrays->columns);
-  t.matrix = std::shared_ptr<const Matrix>(arrays, &arrays->matrix);
+  const auto* arrays = new RelationArrays{std::move(columns), std::move(matrix)};
+  t.columns = decltype(t.columns)(arrays);
+  t.matrix = decltype(t.matrix)(arrays);
   return t;
 }
 

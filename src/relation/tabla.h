@@ -9,15 +9,18 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "relation/growing_array.h"
 #include "relation/ragged.h"
 #include "text/column_name.h"
+#include "text/short_text.h"
 
 namespace natjoin {
 
@@ -28,12 +31,55 @@ struct Matrix {
   GrowingArray<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
+// The arrays of one relation, in one allocation with the number of
+// references to them.
+struct RelationArrays {
+  std::vector<ColumnName> columns;
+  Matrix matrix;
+  mutable std::atomic<int32_t> references{0};
+};
+
+void retainArrays(const RelationArrays* arrays) noexcept;
+void releaseArrays(const RelationArrays* arrays) noexcept;  // the last one frees them
+
+// A counted reference to one of a relation's arrays, as a std::shared_ptr
+// aliasing the member would be, in 8 bytes instead of 16: a join line of a
+// million names keeps a million records, most of them never filled. Copies
+// may live on other threads (the count is atomic).
+template <class T, T RelationArrays::*kMember>
+class ArrayRef {
+ public:
+  ArrayRef() noexcept = default;
+  ArrayRef(std::nullptr_t) noexcept {}  // NOLINT: as a null pointer converts
+  explicit ArrayRef(const RelationArrays* arrays) noexcept : arrays_(arrays) {
+    retainArrays(arrays_);
+  }
+  ArrayRef(const ArrayRef& other) noexcept : ArrayRef(other.arrays_) {}
+  ArrayRef(ArrayRef&& other) noexcept : arrays_(std::exchange(other.arrays_, nullptr)) {}
+  ArrayRef& operator=(ArrayRef other) noexcept {
+    std::swap(arrays_, other.arrays_);
+    return *this;
+  }
+  ~ArrayRef() { releaseArrays(arrays_); }
+
+  const T* get() const noexcept { return arrays_ == nullptr ? nullptr : &(arrays_->*kMember); }
+  const T& operator*() const noexcept { return arrays_->*kMember; }
+  const T* operator->() const noexcept { return &(arrays_->*kMember); }
+  explicit operator bool() const noexcept { return arrays_ != nullptr; }
+
+  friend bool operator==(const ArrayRef& a, const ArrayRef& b) { return a.arrays_ == b.arrays_; }
+  friend bool operator!=(const ArrayRef& a, const ArrayRef& b) { return !(a == b); }
+
+ private:
+  const RelationArrays* arrays_ = nullptr;
+};
+
 struct Tabla {
-  std::string name;
+  ShortText name;
   int32_t colNumber = 0;
   int32_t rowNumber = 0;
-  std::shared_ptr<const std::vector<ColumnName>> columns;
-  std::shared_ptr<const Matrix> matrix;
+  ArrayRef<std::vector<ColumnName>, &RelationArrays::columns> columns;
+  ArrayRef<Matrix, &RelationArrays::matrix> matrix;
 };
 
 // The column definition at position `c` (0 <= c < colNumber).
@@ -106,7 +152,7 @@ void appendRow(Matrix& m, const Cells& cells);
 
 // The relation `name` of `columns` whose rows are those of `matrix`; the
 // one place where a relation record is put together.
-Tabla makeRelation(std::string name, std::vector<ColumnName> columns, Matrix matrix);
+Tabla makeRelation(ShortText name, std::vector<ColumnName> columns, Matrix matrix);
 
 // A relation built from plain values; for tools and tests.
 Tabla makeTabla(std::string name, std::vector<ColumnName> columns,

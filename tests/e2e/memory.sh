@@ -24,6 +24,8 @@ make_input() {
       { printf 'join('; seq -s, -f 'R%g' 0 99 | tr -d '\n'; echo ')'
         for i in $(seq 0 99); do echo "R$i(c$i int)"; echo "$i"; echo; done
         echo "R99(c99 int)"; head -c 3000000 /dev/zero | tr '\0' 'y'; echo; } >in.txt ;;
+    join_line_of_a_million_names)
+      { printf 'join('; seq -s, -f 'R%g' 1 1000000 | tr -d '\n'; echo ')'; } >in.txt ;;
     header_of_a_million_columns)
       { echo "join(R)"; printf 'R('; seq -s, -f 'c%g int' 0 999999 | tr -d '\n'; echo ')'
         seq -s, 0 999999; echo; } >in.txt ;;
