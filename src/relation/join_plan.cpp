@@ -159,6 +159,7 @@ JoinPlan planJoin(const std::vector<Tabla>& relations, bool walked) {
              seen, plan.steps);
     if (plan.sharedPrefix == s && relation == static_cast<int32_t>(s)) ++plan.sharedPrefix;
   }
+  plan.steps.shrinkToFit();
   return plan;
 }
 

@@ -57,6 +57,13 @@ struct WalkSteps {
     keyCols.reserveLists(steps);
     keySources.reserveLists(steps);
   }
+  // Gives back what the lists reserved beyond their items; views handed out
+  // before are invalid after it.
+  void shrinkToFit() {
+    selfPairs.items.shrink_to_fit();
+    keyCols.items.shrink_to_fit();
+    keySources.items.shrink_to_fit();
+  }
   StepPlan operator[](std::size_t s) const {
     return {relation[s], selfPairs[s], keyCols[s], keySources[s]};
   }

@@ -11,14 +11,33 @@ namespace {
 void addKeyParts(Walk& w, const StepPlan& plan) {
   const std::size_t first = w.keyParts.items.size();
   for (const CellRef& source : plan.keySources) {
-    w.partCols.push_back(source.column);  // reserved: views into it stay valid
-    const int32_t* col = &w.partCols.back();
+    w.partCols.push_back(source.column);
     if (w.keyParts.items.size() > first && w.keyParts.items.back().step == source.step)
-      w.keyParts.items.back().cols.last = col + 1;
+      ++w.keyParts.items.back().count;
     else
-      w.keyParts.push({source.step, {col, col + 1}});
+      w.keyParts.push({source.step, 1});
   }
   w.keyParts.endList();
+}
+
+// Where the key of one step comes from: its parts, and the columns they
+// take, part after part.
+struct StepKey {
+  Slice<KeyPart> parts;
+  const int32_t* cols;
+};
+
+StepKey stepKey(const Walk& w, std::size_t step) {
+  return {w.keyParts[step], w.partCols.data() + w.in.plan.steps.keySources.start[step]};
+}
+
+void appendKeyOf(Walk& w, const StepKey& key, const RowStart* partial, Cells& keys) {
+  const int32_t* cols = key.cols;
+  for (const KeyPart& part : key.parts) {
+    const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
+    appendCellsAt(rowFrom(source, partial[part.step]), {cols, cols + part.count}, keys, w.scratch);
+    cols += part.count;
+  }
 }
 
 }  // namespace
@@ -31,30 +50,31 @@ Walk::Walk(const JoinInput& input) : in(input) {
   spans.resize(buffered);
   singles.resize(buffered);
   keys.resize(buffered);
+  // Reserved in full: a long join line would otherwise leave lists up to
+  // twice their size.
   partCols.reserve(input.plan.steps.keySources.items.size());
+  keyParts.items.reserve(input.plan.steps.keySources.items.size());
   keyParts.reserveLists(steps);
   for (std::size_t s = 0; s < steps; ++s)
     addKeyParts(*this, input.plan.steps[s]);
 }
 
 void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys) {
-  for (const KeyPart& part : w.keyParts[step]) {
-    const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
-    appendCellsAt(rowFrom(source, partial[part.step]), part.cols, keys, w.scratch);
-  }
+  appendKeyOf(w, stepKey(w, step), partial, keys);
 }
 
 void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials, Cells& keys) {
   keys.clear();
+  const StepKey key = stepKey(w, step);
   // One load per source row, however many of its columns the key takes.
   for (std::size_t p = 0; p < partials.size(); p += step) {
-    for (const KeyPart& part : w.keyParts[step]) {
+    for (const KeyPart& part : key.parts) {
       const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
       prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(part.step)]).data());
     }
   }
   for (std::size_t p = 0; p < partials.size(); p += step)
-    appendKey(w, step, &partials[p], keys);
+    appendKeyOf(w, key, &partials[p], keys);
 }
 
 int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,

@@ -28,10 +28,11 @@ inline const Tabla& relationAt(const JoinInput& in, std::size_t step) {
   return in.relations[static_cast<std::size_t>(in.plan.steps.relation[step])];
 }
 
-// The columns of one earlier row that make up a step's key.
+// The columns of one earlier row that make up a step's key: the next
+// `count` of the step's key columns in Walk::partCols.
 struct KeyPart {
   int32_t step;
-  Slice<int32_t> cols;
+  int32_t count;
 };
 
 // The scratch space of one walk.
@@ -39,8 +40,10 @@ struct Walk {
   explicit Walk(const JoinInput& input);
 
   const JoinInput& in;
-  std::vector<int32_t> partCols;  // the columns of all key parts
-  Ragged<KeyPart> keyParts;       // of each step's key, in order
+  // The columns of each step's key parts, in order; a step's begin where
+  // its key sources begin in the plan.
+  std::vector<int32_t> partCols;
+  Ragged<KeyPart> keyParts;  // of each step's key, in order
   // Per step of a batched walk (none for a depth-first one):
   std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
   std::vector<std::vector<RowSpan>> spans;      // their rows at that step

@@ -1,10 +1,14 @@
 // Lists of varying length kept in one array: list i is
 // items[start[i], start[i + 1]). One allocation serves all lists, so a join
 // line of many relations costs a few bytes per relation instead of a vector
-// apiece.
+// apiece. The lists hold fewer than 2^32 items in all (one per column of a
+// join's relations at most): closing a list beyond that throws
+// std::bad_alloc, as what does not fit.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace natjoin {
@@ -25,11 +29,14 @@ struct Slice {
 template <typename T>
 struct Ragged {
   std::vector<T> items;
-  std::vector<std::size_t> start{0};
+  std::vector<uint32_t> start{0};
 
   // Appends to the last list, which endList closes.
   void push(const T& item) { items.push_back(item); }
-  void endList() { start.push_back(items.size()); }
+  void endList() {
+    if (items.size() > UINT32_MAX) throw std::bad_alloc();
+    start.push_back(static_cast<uint32_t>(items.size()));
+  }
   void reserveLists(std::size_t lists) { start.reserve(lists + 1); }
 
   std::size_t size() const { return start.size() - 1; }

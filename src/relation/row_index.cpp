@@ -77,11 +77,11 @@ std::size_t tableSizeFor(std::size_t rows) {
 // The slot where a key's probe starts: the low half of its hash scaled to
 // the table (the high bits are the tag).
 std::size_t homeSlot(const RowIndex& index, uint64_t hash) {
-  return static_cast<std::size_t>(((hash & 0xffffffffu) * index.slots.size()) >> 32);
+  return static_cast<std::size_t>(((hash & 0xffffffffu) * index.table->slots.size()) >> 32);
 }
 
 std::size_t nextSlot(const RowIndex& index, std::size_t i) {
-  return i + 1 == index.slots.size() ? 0 : i + 1;
+  return i + 1 == index.table->slots.size() ? 0 : i + 1;
 }
 
 bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
@@ -98,7 +98,7 @@ template <typename FirstRow>
 std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
                      FirstRow firstRow) {
   for (std::size_t i = homeSlot(index, hash);; i = nextSlot(index, i)) {
-    const uint64_t slot = index.slots[i];
+    const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
     if (tagMatches(slot, hash) && keyMatches(index, firstRow(slot), key)) return i;
   }
@@ -106,7 +106,7 @@ std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_
 
 RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
   if (!(slot & kSeveral)) return slot & kValue;
-  return index.rows[index.groupStart[slot & kValue]];
+  return index.table->rows[index.table->groupStart[slot & kValue]];
 }
 
 RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
@@ -115,22 +115,21 @@ RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
     single = slot & kValue;
     return {&single, &single + 1};
   }
-  const RowStart* base = index.rows.data();
+  const RowStart* base = index.table->rows.data();
   const std::size_t g = slot & kValue;
-  return {base + index.groupStart[g], base + index.groupStart[g + 1]};
+  return {base + index.table->groupStart[g], base + index.table->groupStart[g + 1]};
 }
 
 RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
                    RowStart& single) {
   auto firstRow = [&](uint64_t slot) { return firstRowOf(index, slot); };
-  return spanOf(index, index.slots[findSlot(index, key, hash, firstRow)], single);
+  return spanOf(index, index.table->slots[findSlot(index, key, hash, firstRow)], single);
 }
 
-// Whether `row` takes part in the join; notes it in the index's figures.
+// Whether `row` takes part in the join; counts it in the index.
 bool isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells) {
   if (!selfPairsAgree(plan, row, cells)) return false;
   ++index.usableRows;
-  index.longestRow = std::max(index.longestRow, row.size());
   return true;
 }
 
@@ -187,17 +186,18 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
     if (!isUsable(index, plan, row, cells)) continue;
     appendCellsAt(row, index.keyCols, keys, scratch);
     hashes[run] = hashKey(keys.data() + run * width, width);
-    prefetch(&index.slots[homeSlot(index, hashes[run])]);
+    prefetch(&index.table->slots[homeSlot(index, hashes[run])]);
     prefetch(&grouping.count[homeSlot(index, hashes[run])]);
     rows[run++] = r;
   }
   for (std::size_t i = 0; i < run; ++i) {
-    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
+    const uint64_t slot = index.table->slots[homeSlot(index, hashes[i])];
     if (slot != 0 && tagMatches(slot, hashes[i])) prefetch(t.matrix->text.data() + (slot & kValue));
   }
   for (std::size_t i = 0; i < run; ++i) {
     const std::size_t found = findBuildSlot(index, keys.data() + i * width, hashes[i]);
-    if (index.slots[found] == 0) index.slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
+    if (index.table->slots[found] == 0)
+      index.table->slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
     uint8_t& rowsThere = grouping.count[found];
     if (rowsThere < kCountsMore && ++rowsThere == kCountsMore) grouping.countsMore = true;
     grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
@@ -206,10 +206,10 @@ void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count
 
 Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
-  index.slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
+  index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
   grouping.slotOf.assign(static_cast<std::size_t>(rows), kUnusable);
-  grouping.count.assign(index.slots.size(), 0);
+  grouping.count.assign(index.table->slots.size(), 0);
   for (int32_t from = 0; from < rows; from += kRun)
     groupRun(index, plan, from, std::min(kRun, rows - from), grouping);
   return grouping;
@@ -228,26 +228,27 @@ std::unordered_map<uint32_t, uint32_t> countLargeGroups(const Grouping& grouping
 // Numbers the groups of several rows, points their slots at them, and lays
 // their rows out in `rows`, each group in row order.
 void placeGroups(RowIndex& index, const Grouping& grouping) {
+  IndexTable& table = *index.table;
   const std::unordered_map<uint32_t, uint32_t> large = countLargeGroups(grouping);
-  index.groupStart.assign(1, 0);
-  for (std::size_t i = 0; i < index.slots.size(); ++i) {
+  table.groupStart.assign(1, 0);
+  for (std::size_t i = 0; i < table.slots.size(); ++i) {
     const uint8_t count = grouping.count[i];
     if (count < 2) continue;
-    index.slots[i] = (index.slots[i] & ~kValue) | kSeveral | (index.groupStart.size() - 1);
+    table.slots[i] = (table.slots[i] & ~kValue) | kSeveral | (table.groupStart.size() - 1);
     const uint32_t rows = count < kCountsMore ? count : large.at(static_cast<uint32_t>(i));
-    index.groupStart.push_back(index.groupStart.back() + rows);
+    table.groupStart.push_back(table.groupStart.back() + rows);
   }
-  std::vector<uint32_t> next(index.groupStart.begin(), index.groupStart.end() - 1);
-  index.rows.resize(index.groupStart.back());
+  std::vector<uint32_t> next(table.groupStart.begin(), table.groupStart.end() - 1);
+  table.rows.resize(table.groupStart.back());
   constexpr std::size_t kAhead = 16;
   const std::size_t rows = grouping.slotOf.size();
   for (std::size_t r = 0; r < rows; ++r) {
     if (r + kAhead < rows && grouping.slotOf[r + kAhead] != kUnusable)
-      prefetch(&index.slots[grouping.slotOf[r + kAhead]]);
+      prefetch(&table.slots[grouping.slotOf[r + kAhead]]);
     if (grouping.slotOf[r] == kUnusable) continue;
-    const uint64_t slot = index.slots[grouping.slotOf[r]];
+    const uint64_t slot = table.slots[grouping.slotOf[r]];
     if (slot & kSeveral)
-      index.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
+      table.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
   }
 }
 
@@ -263,8 +264,10 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
     Cells cells;
     index.oneRow = isUsable(index, plan, rowAt(t, 0), cells);
   } else if (index.keyCols.empty() || t.rowNumber == 0) {
-    index.rows = usableStarts(index, plan);
+    index.table = std::make_unique<IndexTable>();
+    index.table->rows = usableStarts(index, plan);
   } else {
+    index.table = std::make_unique<IndexTable>();
     placeGroups(index, groupByKey(index, plan));
   }
   return index;
@@ -291,60 +294,73 @@ bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
 RowSpan allRows(const RowIndex& index) {
   static constexpr RowStart kFirstRow = 0;
   if (index.oneRow) return {&kFirstRow, &kFirstRow + 1};
-  return {index.rows.data(), index.rows.data() + index.rows.size()};
+  if (index.table == nullptr) return {};
+  const std::vector<RowStart>& rows = index.table->rows;
+  return {rows.data(), rows.data() + rows.size()};
 }
 
 std::size_t largestGroup(const RowIndex& index) {
-  if (index.keyCols.empty()) return index.usableRows;
+  if (index.keyCols.empty()) return static_cast<std::size_t>(index.usableRows);
   std::size_t largest = index.usableRows == 0 ? 0 : 1;
-  for (std::size_t g = 0; g + 1 < index.groupStart.size(); ++g)
-    largest = std::max<std::size_t>(largest, index.groupStart[g + 1] - index.groupStart[g]);
+  if (index.table == nullptr) return largest;
+  const std::vector<uint32_t>& starts = index.table->groupStart;
+  for (std::size_t g = 0; g + 1 < starts.size(); ++g)
+    largest = std::max<std::size_t>(largest, starts[g + 1] - starts[g]);
   return largest;
 }
 
-// The rows of an index without a table (see buildIndex) that match `key`.
+namespace {
+
+bool hasSlots(const RowIndex& index) {
+  return index.table != nullptr && !index.table->slots.empty();
+}
+
+// The rows of an index without slots (see buildIndex) that match `key`.
 RowSpan findUnhashed(const RowIndex& index, const std::string_view* key) {
   const RowSpan all = allRows(index);
   if (index.keyCols.empty() || all.size() == 0) return all;
   return keyMatches(index, *all.begin, key) ? all : RowSpan{};
 }
 
+}  // namespace
+
 RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
-  if (index.slots.empty()) return findUnhashed(index, key);
+  if (!hasSlots(index)) return findUnhashed(index, key);
   return findHashed(index, key, hashKey(key, index.keyCols.size()), single);
 }
 
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
                    std::vector<RowSpan>& spans, std::vector<RowStart>& singles) {
   const std::size_t count = spans.size();
-  if (index.slots.empty()) {
+  if (!hasSlots(index)) {
     for (std::size_t i = 0; i < count; ++i)
       spans[i] = findUnhashed(index, keys.data() + i * width);
     return;
   }
+  const IndexTable& table = *index.table;
   singles.resize(count);
   const char* text = index.relation->matrix->text.data();
   std::vector<uint64_t> hashes(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
-    prefetch(&index.slots[homeSlot(index, hashes[i])]);
+    prefetch(&table.slots[homeSlot(index, hashes[i])]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
   // first row's start; that row's text.
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
+    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
     if (slot == 0) continue;
     if (slot & kSeveral)
-      prefetch(&index.groupStart[slot & kValue]);
+      prefetch(&table.groupStart[slot & kValue]);
     else
       prefetch(text + (slot & kValue));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
-    if (slot & kSeveral) prefetch(&index.rows[index.groupStart[slot & kValue]]);
+    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
+    if (slot & kSeveral) prefetch(&table.rows[table.groupStart[slot & kValue]]);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = index.slots[homeSlot(index, hashes[i])];
+    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
     if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
   for (std::size_t i = 0; i < count; ++i)

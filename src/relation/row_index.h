@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,19 +24,25 @@ struct RowSpan {
   std::size_t size() const { return static_cast<std::size_t>(end - begin); }
 };
 
-struct RowIndex {
-  const Tabla* relation = nullptr;
-  Slice<int32_t> keyCols;  // the plan's; the index does not keep them alive
+// The arrays of an index with a table.
+struct IndexTable {
   // The rows of groups of two or more, group after group; without key
   // columns, all usable rows.
   std::vector<RowStart> rows;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
   std::vector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
-  std::size_t usableRows = 0;
-  std::size_t longestRow = 0;  // bytes of the longest usable row
+};
+
+struct RowIndex {
+  const Tabla* relation = nullptr;
+  Slice<int32_t> keyCols;  // the plan's; the index does not keep them alive
+  // None for a survey or a relation of at most one row: a join line of many
+  // one-row relations keeps an index per relation, so the arrays are kept
+  // apart from the record.
+  std::unique_ptr<IndexTable> table;
+  int32_t usableRows = 0;
   // Whether the relation has one row, and it is usable: that row starts at
-  // 0, so it needs no array (long join lines of one-row relations are kept
-  // small).
+  // 0, so it needs no array.
   bool oneRow = false;
 };
 
@@ -55,7 +62,7 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // shorter than kMaxRowStart.
 RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
-// The figures of an index (usableRows, longestRow) without its rows: for
+// The count of an index's usable rows without the rows: for
 // the first step, whose relation the join walks in place.
 RowIndex surveyRows(const Tabla& t, const StepPlan& plan);
 
