@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #include "relation/prefetch.h"
@@ -153,54 +154,109 @@ constexpr uint32_t kUnusable = UINT32_MAX;
 // counts again.
 constexpr uint8_t kCountsMore = UINT8_MAX;
 
+// A usable row of the chunk being grouped, with the hash of its key.
+struct Hashed {
+  uint64_t hash;
+  RowStart start;
+  int32_t row;
+};
+
 struct Grouping {
   std::vector<uint32_t> slotOf;  // kUnusable for rows left out
   std::vector<uint8_t> count;    // rows of each slot's group, up to kCountsMore
   bool countsMore = false;       // whether some count reached kCountsMore
-  Cells keys, scratch, cells;    // reused from run to run
+  // Reused from chunk to chunk: its usable rows as hashed and as sorted by
+  // stretch, and where each stretch's rows begin among the sorted ones.
+  std::vector<Hashed> hashed, sorted;
+  std::vector<std::size_t> stretchStart;
+  Cells keys, scratch, cells;
 };
 
-// The slot of the key's group, or the free slot where it belongs, while
-// every used slot holds the start of its group's first row.
-std::size_t findBuildSlot(const RowIndex& index, const std::string_view* key, uint64_t hash) {
-  return findSlot(index, key, hash, [](uint64_t slot) { return slot & kValue; });
+// Rows are grouped a chunk at a time: the chunk's usable rows are hashed,
+// sorted (stably) by the stretch of the table where their probe starts, and
+// inserted stretch by stretch, so that the probes sweep the table in one
+// direction: most find their slot's page in the TLB and its page-table
+// entry in the cache, and the hardware fetches ahead. In row order, every
+// probe into a table larger than the cache missed both (chain3 at 1M and 3M
+// rows: both builds 0.15 -> 0.11 s and 0.54 -> 0.33 s). Chunks of 2^16
+// rows did best from 2^13 to 2^20; the stretch's size matters little.
+constexpr int32_t kChunkRows = 1 << 16;
+constexpr std::size_t kStretchSlots = std::size_t{1} << 14;
+// A table up to this size stays in the cache: its rows go in row order.
+#if defined(NATJOIN_NO_SORTED_BUILD)
+constexpr std::size_t kCachedSlots = SIZE_MAX;
+#else
+constexpr std::size_t kCachedSlots = std::size_t{1} << 17;
+#endif
+
+std::size_t stretchOf(const RowIndex& index, uint64_t hash) {
+  return homeSlot(index, hash) / kStretchSlots;
 }
 
-// Gives the usable rows among `count` rows from `from` to their groups.
-// Their keys are hashed first, and then in rounds their slots and the rows
-// that confirm them are loaded, so that the cache misses overlap.
-constexpr int32_t kRun = 64;  // rows whose lookups overlap
-
-void groupRun(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
-              Grouping& grouping) {
-  constexpr std::size_t kMaxRun = kRun;
-  Cells &keys = grouping.keys, &scratch = grouping.scratch, &cells = grouping.cells;
-  uint64_t hashes[kMaxRun];
-  int32_t rows[kMaxRun];
+// Hashes the keys of the usable rows among `count` rows from `from`.
+void hashChunk(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
+               Grouping& grouping) {
   const Tabla& t = *index.relation;
-  const std::size_t width = index.keyCols.size();
-  std::size_t run = 0;
-  keys.clear();
+  grouping.hashed.clear();
   for (int32_t r = from; r < from + count; ++r) {
     const std::string_view row = rowAt(t, r);
-    if (!isUsable(index, plan, row, cells)) continue;
-    appendCellsAt(row, index.keyCols, keys, scratch);
-    hashes[run] = hashKey(keys.data() + run * width, width);
-    prefetch(&index.table->slots[homeSlot(index, hashes[run])]);
-    prefetch(&grouping.count[homeSlot(index, hashes[run])]);
-    rows[run++] = r;
+    if (!isUsable(index, plan, row, grouping.cells)) continue;
+    grouping.keys.clear();
+    appendCellsAt(row, index.keyCols, grouping.keys, grouping.scratch);
+    grouping.hashed.push_back(
+        {hashKey(grouping.keys.data(), index.keyCols.size()), rowStart(t, r), r});
   }
-  for (std::size_t i = 0; i < run; ++i) {
-    const uint64_t slot = index.table->slots[homeSlot(index, hashes[i])];
-    if (slot != 0 && tagMatches(slot, hashes[i])) prefetch(t.matrix->text.data() + (slot & kValue));
+}
+
+// Sorts the hashed rows by stretch, in row order within a stretch.
+void sortByStretch(const RowIndex& index, Grouping& grouping) {
+  if (index.table->slots.size() <= kCachedSlots) {
+    grouping.sorted.swap(grouping.hashed);
+    return;
   }
-  for (std::size_t i = 0; i < run; ++i) {
-    const std::size_t found = findBuildSlot(index, keys.data() + i * width, hashes[i]);
-    if (index.table->slots[found] == 0)
-      index.table->slots[found] = makeSlot(hashes[i], rowStart(t, rows[i]));
+  std::vector<std::size_t>& start = grouping.stretchStart;
+  start.assign(index.table->slots.size() / kStretchSlots + 2, 0);
+  for (const Hashed& h : grouping.hashed)
+    ++start[stretchOf(index, h.hash) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  grouping.sorted.resize(grouping.hashed.size());
+  for (const Hashed& h : grouping.hashed)
+    grouping.sorted[start[stretchOf(index, h.hash)]++] = h;
+}
+
+// The slot of the row's group, or the free slot where it belongs, while
+// every used slot holds the start of its group's first row. The row's key
+// is taken from its text only when a used slot's tag matches.
+std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grouping) {
+  bool keyTaken = false;
+  for (std::size_t i = homeSlot(index, h.hash);; i = nextSlot(index, i)) {
+    const uint64_t slot = index.table->slots[i];
+    if (slot == 0) return i;
+    if (!tagMatches(slot, h.hash)) continue;
+    if (!keyTaken) {
+      grouping.keys.clear();
+      appendCellsAt(rowFrom(*index.relation, h.start), index.keyCols, grouping.keys,
+                    grouping.scratch);
+      keyTaken = true;
+    }
+    if (keyMatches(index, slot & kValue, grouping.keys.data())) return i;
+  }
+}
+
+// Gives the sorted rows to their groups.
+void insertSorted(RowIndex& index, Grouping& grouping) {
+  IndexTable& table = *index.table;
+  const std::vector<Hashed>& sorted = grouping.sorted;
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i + kAhead < sorted.size())
+      prefetch(&table.slots[homeSlot(index, sorted[i + kAhead].hash)]);
+    const Hashed& h = sorted[i];
+    const std::size_t found = findBuildSlot(index, h, grouping);
+    if (table.slots[found] == 0) table.slots[found] = makeSlot(h.hash, h.start);
     uint8_t& rowsThere = grouping.count[found];
     if (rowsThere < kCountsMore && ++rowsThere == kCountsMore) grouping.countsMore = true;
-    grouping.slotOf[static_cast<std::size_t>(rows[i])] = static_cast<uint32_t>(found);
+    grouping.slotOf[static_cast<std::size_t>(h.row)] = static_cast<uint32_t>(found);
   }
 }
 
@@ -210,8 +266,11 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   Grouping grouping;
   grouping.slotOf.assign(static_cast<std::size_t>(rows), kUnusable);
   grouping.count.assign(index.table->slots.size(), 0);
-  for (int32_t from = 0; from < rows; from += kRun)
-    groupRun(index, plan, from, std::min(kRun, rows - from), grouping);
+  for (int32_t from = 0; from < rows; from += kChunkRows) {
+    hashChunk(index, plan, from, std::min(kChunkRows, rows - from), grouping);
+    sortByStretch(index, grouping);
+    insertSorted(index, grouping);
+  }
   return grouping;
 }
 
@@ -238,17 +297,23 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
     const uint32_t rows = count < kCountsMore ? count : large.at(static_cast<uint32_t>(i));
     table.groupStart.push_back(table.groupStart.back() + rows);
   }
-  std::vector<uint32_t> next(table.groupStart.begin(), table.groupStart.end() - 1);
   table.rows.resize(table.groupStart.back());
+  if (table.rows.empty()) return;  // every group has one row, kept in its slot
+  std::vector<uint32_t> next(table.groupStart.begin(), table.groupStart.end() - 1);
+  // A row's count (one byte per slot, mostly in the cache) tells whether its
+  // group has more rows; only then is its slot, far larger, read.
+  const auto inLargerGroup = [&](std::size_t r) {
+    const uint32_t slot = grouping.slotOf[r];
+    return slot != kUnusable && grouping.count[slot] >= 2;
+  };
   constexpr std::size_t kAhead = 16;
   const std::size_t rows = grouping.slotOf.size();
   for (std::size_t r = 0; r < rows; ++r) {
-    if (r + kAhead < rows && grouping.slotOf[r + kAhead] != kUnusable)
+    if (r + kAhead < rows && inLargerGroup(r + kAhead))
       prefetch(&table.slots[grouping.slotOf[r + kAhead]]);
-    if (grouping.slotOf[r] == kUnusable) continue;
+    if (!inLargerGroup(r)) continue;
     const uint64_t slot = table.slots[grouping.slotOf[r]];
-    if (slot & kSeveral)
-      table.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
+    table.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
   }
 }
 

@@ -194,6 +194,26 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
   }
 }
 
+// An index larger than the cache is built in chunks of rows sorted by where
+// their probe starts; a group whose rows lie in several chunks still keeps
+// every row, in row order.
+TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
+  const ColumnName a{"a", "int"}, b{"b", "int"};
+  constexpr int kRows = 300000, kKeys = 70001;
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < kRows; ++i)
+    rows.push_back({std::to_string(i % kKeys), std::to_string(i)});
+  std::vector<std::vector<std::string>> probe = {{"none"}}, expected;
+  for (int k = 0; k < kKeys; ++k) {
+    const int key = static_cast<int>((int64_t{k} * 7919) % kKeys);  // every key, out of order
+    probe.push_back({std::to_string(key)});
+    for (int i = key; i < kRows; i += kKeys)
+      expected.push_back({std::to_string(key), std::to_string(i)});
+  }
+  const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
+  EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
+}
+
 // A random relation set: few column names, two types, small value sets, so
 // that pairs within and across relations, empty relations and relations
 // without columns all occur.
