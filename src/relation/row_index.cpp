@@ -149,20 +149,20 @@ constexpr uint32_t kUnusable = UINT32_MAX;
 
 // Rows grouped during the build. Slots take the final form of a one-row
 // group, the start of the group's first row, and count their rows; each
-// usable row notes its slot. A count takes one byte, as two builds may run
-// at once: kCountsMore stands for that many rows or more, which placeGroups
-// counts again.
+// later row of a group notes the group's slot. The first row of each group
+// is the one in its slot, so an index of distinct keys notes none. A count
+// takes one byte, as two builds may run at once: kCountsMore stands for
+// that many rows or more, which placeGroups counts again.
 constexpr uint8_t kCountsMore = UINT8_MAX;
 
 // A usable row of the chunk being grouped, with the hash of its key.
 struct Hashed {
   uint64_t hash;
-  RowStart start;
   int32_t row;
 };
 
 struct Grouping {
-  std::vector<uint32_t> slotOf;  // kUnusable for rows left out
+  std::vector<uint32_t> slotOf;  // none until a group has a later row; kUnusable for the others
   std::vector<uint8_t> count;    // rows of each slot's group, up to kCountsMore
   bool countsMore = false;       // whether some count reached kCountsMore
   // Reused from chunk to chunk: its usable rows as hashed and as sorted by
@@ -180,7 +180,7 @@ struct Grouping {
 // probe into a table larger than the cache missed both (chain3 at 1M and 3M
 // rows: both builds 0.15 -> 0.11 s and 0.54 -> 0.33 s). Chunks of 2^16
 // rows did best from 2^13 to 2^20; the stretch's size matters little.
-constexpr int32_t kChunkRows = 1 << 16;
+constexpr int32_t kChunkRows = 1 << 15;
 constexpr std::size_t kStretchSlots = std::size_t{1} << 14;
 // A table up to this size stays in the cache: its rows go in row order.
 #if defined(NATJOIN_NO_SORTED_BUILD)
@@ -203,8 +203,7 @@ void hashChunk(RowIndex& index, const StepPlan& plan, int32_t from, int32_t coun
     if (!isUsable(index, plan, row, grouping.cells)) continue;
     grouping.keys.clear();
     appendCellsAt(row, index.keyCols, grouping.keys, grouping.scratch);
-    grouping.hashed.push_back(
-        {hashKey(grouping.keys.data(), index.keyCols.size()), rowStart(t, r), r});
+    grouping.hashed.push_back({hashKey(grouping.keys.data(), index.keyCols.size()), r});
   }
 }
 
@@ -235,8 +234,7 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
     if (!tagMatches(slot, h.hash)) continue;
     if (!keyTaken) {
       grouping.keys.clear();
-      appendCellsAt(rowFrom(*index.relation, h.start), index.keyCols, grouping.keys,
-                    grouping.scratch);
+      appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);
       keyTaken = true;
     }
     if (keyMatches(index, slot & kValue, grouping.keys.data())) return i;
@@ -253,9 +251,16 @@ void insertSorted(RowIndex& index, Grouping& grouping) {
       prefetch(&table.slots[homeSlot(index, sorted[i + kAhead].hash)]);
     const Hashed& h = sorted[i];
     const std::size_t found = findBuildSlot(index, h, grouping);
-    if (table.slots[found] == 0) table.slots[found] = makeSlot(h.hash, h.start);
     uint8_t& rowsThere = grouping.count[found];
     if (rowsThere < kCountsMore && ++rowsThere == kCountsMore) grouping.countsMore = true;
+    if (table.slots[found] == 0) {
+      table.slots[found] = makeSlot(h.hash, rowStart(*index.relation, h.row));
+      continue;
+    }
+    // Chunks come in row order, and the rows of one key within a chunk too
+    // (one key, one stretch), so a later row joins its group.
+    if (grouping.slotOf.empty())
+      grouping.slotOf.assign(static_cast<std::size_t>(index.relation->rowNumber), kUnusable);
     grouping.slotOf[static_cast<std::size_t>(h.row)] = static_cast<uint32_t>(found);
   }
 }
@@ -264,7 +269,6 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
-  grouping.slotOf.assign(static_cast<std::size_t>(rows), kUnusable);
   grouping.count.assign(index.table->slots.size(), 0);
   for (int32_t from = 0; from < rows; from += kChunkRows) {
     hashChunk(index, plan, from, std::min(kChunkRows, rows - from), grouping);
@@ -281,6 +285,8 @@ std::unordered_map<uint32_t, uint32_t> countLargeGroups(const Grouping& grouping
   for (uint32_t slot : grouping.slotOf) {
     if (slot != kUnusable && grouping.count[slot] == kCountsMore) ++rows[slot];
   }
+  for (auto& [slot, later] : rows)
+    ++later;  // the first row
   return rows;
 }
 
@@ -293,26 +299,27 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
   for (std::size_t i = 0; i < table.slots.size(); ++i) {
     const uint8_t count = grouping.count[i];
     if (count < 2) continue;
-    table.slots[i] = (table.slots[i] & ~kValue) | kSeveral | (table.groupStart.size() - 1);
     const uint32_t rows = count < kCountsMore ? count : large.at(static_cast<uint32_t>(i));
     table.groupStart.push_back(table.groupStart.back() + rows);
   }
   table.rows.resize(table.groupStart.back());
   if (table.rows.empty()) return;  // every group has one row, kept in its slot
-  std::vector<uint32_t> next(table.groupStart.begin(), table.groupStart.end() - 1);
-  // A row's count (one byte per slot, mostly in the cache) tells whether its
-  // group has more rows; only then is its slot, far larger, read.
-  const auto inLargerGroup = [&](std::size_t r) {
-    const uint32_t slot = grouping.slotOf[r];
-    return slot != kUnusable && grouping.count[slot] >= 2;
-  };
+  // Each group's first row comes from its slot, which then takes the group.
+  std::vector<uint32_t> next(table.groupStart.size() - 1);
+  for (std::size_t i = 0, g = 0; i < table.slots.size(); ++i) {
+    if (grouping.count[i] < 2) continue;
+    table.rows[table.groupStart[g]] = table.slots[i] & kValue;
+    next[g] = table.groupStart[g] + 1;
+    table.slots[i] = (table.slots[i] & ~kValue) | kSeveral | g++;
+  }
+  // The later rows follow in row order.
   constexpr std::size_t kAhead = 16;
-  const std::size_t rows = grouping.slotOf.size();
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (r + kAhead < rows && inLargerGroup(r + kAhead))
-      prefetch(&table.slots[grouping.slotOf[r + kAhead]]);
-    if (!inLargerGroup(r)) continue;
-    const uint64_t slot = table.slots[grouping.slotOf[r]];
+  const std::vector<uint32_t>& slotOf = grouping.slotOf;
+  for (std::size_t r = 0; r < slotOf.size(); ++r) {
+    if (r + kAhead < slotOf.size() && slotOf[r + kAhead] != kUnusable)
+      prefetch(&table.slots[slotOf[r + kAhead]]);
+    if (slotOf[r] == kUnusable) continue;
+    const uint64_t slot = table.slots[slotOf[r]];
     table.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
   }
 }
