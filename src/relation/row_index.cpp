@@ -83,6 +83,14 @@ RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
   return {base + index.table->groupStart[g], base + index.table->groupStart[g + 1]};
 }
 
+// The first slot of the key's probe that is free or has the key's tag.
+std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
+  std::size_t i = homeSlot(index, hash);
+  for (uint64_t slot; (slot = index.table->slots[i]) != 0 && !tagMatches(slot, hash);)
+    i = nextSlot(index, i);
+  return i;
+}
+
 RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
                    RowStart& single) {
   auto firstRow = [&](uint64_t slot) { return firstRowOf(index, slot); };
@@ -188,27 +196,28 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   const IndexTable& table = *index.table;
   singles.resize(count);
   const char* text = index.relation->matrix->text.data();
-  std::vector<uint64_t> hashes(count);
+  std::vector<uint64_t> hashes(count), candidates(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
     prefetch(&table.slots[homeSlot(index, hashes[i])]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
-  // first row's start; that row's text.
+  // first row's start; that row's text. Each round follows the first slot
+  // of the probe whose tag matches: at 80% load, the home slot holds
+  // another key in about half the lookups.
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
+    const uint64_t slot = table.slots[candidateSlot(index, hashes[i])];
+    candidates[i] = slot;
     if (slot == 0) continue;
     if (slot & kSeveral)
       prefetch(&table.groupStart[slot & kValue]);
     else
       prefetch(text + (slot & kValue));
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
+  for (const uint64_t slot : candidates) {
     if (slot & kSeveral) prefetch(&table.rows[table.groupStart[slot & kValue]]);
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = table.slots[homeSlot(index, hashes[i])];
+  for (const uint64_t slot : candidates) {
     if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
   for (std::size_t i = 0; i < count; ++i)
