@@ -1,7 +1,7 @@
 #include "relation/index_build.h"
 
+#include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 #include "relation/index_slots.h"
 #include "relation/prefetch.h"
@@ -14,24 +14,24 @@ namespace {
 
 constexpr uint32_t kUnusable = UINT32_MAX;
 
-// Rows grouped during the build. Slots take the final form of a one-row
-// group, the start of the group's first row, and count their rows; each
-// later row of a group notes the group's slot. The first row of each group
-// is the one in its slot, so an index of distinct keys notes none. A count
-// takes one byte, as two builds may run at once: kCountsMore stands for
-// that many rows or more, which placeGroups counts again.
-constexpr uint8_t kCountsMore = UINT8_MAX;
-
-// A usable row of the chunk being grouped, with the hash of its key.
+// A usable row of the chunk being grouped: the slot that it takes as the
+// first row of its group, where its probe starts, and its number. The
+// slot is made while the row's text is at hand, so that inserting touches
+// the table only.
 struct Hashed {
-  uint64_t hash;
+  uint64_t slot;
+  uint32_t home;
   int32_t row;
 };
 
+// Rows grouped during the build. Slots take the one-row form, holding
+// their group's first row, and are marked kSeveral once a later row joins;
+// each later row notes its group's slot. An index of distinct keys notes
+// none.
 struct Grouping {
   std::vector<uint32_t> slotOf;  // none until a group has a later row; kUnusable for the others
-  std::vector<uint8_t> count;    // rows of each slot's group, up to kCountsMore
-  bool countsMore = false;       // whether some count reached kCountsMore
+  std::size_t groups = 0;        // of several rows
+  std::size_t laterRows = 0;
   // Reused from chunk to chunk: its usable rows as hashed and as sorted by
   // stretch, and where each stretch's rows begin among the sorted ones.
   std::vector<Hashed> hashed, sorted;
@@ -56,8 +56,8 @@ constexpr std::size_t kCachedSlots = SIZE_MAX;
 constexpr std::size_t kCachedSlots = std::size_t{1} << 17;
 #endif
 
-std::size_t stretchOf(const RowIndex& index, uint64_t hash) {
-  return homeSlot(index, hash) / kStretchSlots;
+std::size_t stretchOf(const Hashed& h) {
+  return h.home / kStretchSlots;
 }
 
 // Hashes the keys of the usable rows among `count` rows from `from`.
@@ -70,7 +70,9 @@ void hashChunk(RowIndex& index, const StepPlan& plan, int32_t from, int32_t coun
     if (!isUsable(index, plan, row, grouping.cells)) continue;
     grouping.keys.clear();
     appendCellsAt(row, index.keyCols, grouping.keys, grouping.scratch);
-    grouping.hashed.push_back({hashKey(grouping.keys.data(), index.keyCols.size()), r});
+    const uint64_t hash = hashKey(grouping.keys.data(), index.keyCols.size());
+    const auto home = static_cast<uint32_t>(homeSlot(index, hash));
+    grouping.hashed.push_back({makeSlot(hash, rowStart(t, r)), home, r});
   }
 }
 
@@ -83,11 +85,11 @@ void sortByStretch(const RowIndex& index, Grouping& grouping) {
   std::vector<std::size_t>& start = grouping.stretchStart;
   start.assign(index.table->slots.size() / kStretchSlots + 2, 0);
   for (const Hashed& h : grouping.hashed)
-    ++start[stretchOf(index, h.hash) + 1];
+    ++start[stretchOf(h) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
   grouping.sorted.resize(grouping.hashed.size());
   for (const Hashed& h : grouping.hashed)
-    grouping.sorted[start[stretchOf(index, h.hash)]++] = h;
+    grouping.sorted[start[stretchOf(h)]++] = h;
 }
 
 // The slot of the row's group, or the free slot where it belongs, while
@@ -95,10 +97,10 @@ void sortByStretch(const RowIndex& index, Grouping& grouping) {
 // is taken from its text only when a used slot's tag matches.
 std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grouping) {
   bool keyTaken = false;
-  for (std::size_t i = homeSlot(index, h.hash);; i = nextSlot(index, i)) {
+  for (std::size_t i = h.home;; i = nextSlot(index, i)) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
-    if (!tagMatches(slot, h.hash)) continue;
+    if (!sameTag(slot, h.slot)) continue;
     if (!keyTaken) {
       grouping.keys.clear();
       appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);
@@ -114,21 +116,22 @@ void insertSorted(RowIndex& index, Grouping& grouping) {
   const std::vector<Hashed>& sorted = grouping.sorted;
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + kAhead < sorted.size())
-      prefetch(&table.slots[homeSlot(index, sorted[i + kAhead].hash)]);
+    if (i + kAhead < sorted.size()) prefetch(&table.slots[sorted[i + kAhead].home]);
     const Hashed& h = sorted[i];
     const std::size_t found = findBuildSlot(index, h, grouping);
-    uint8_t& rowsThere = grouping.count[found];
-    if (rowsThere < kCountsMore && ++rowsThere == kCountsMore) grouping.countsMore = true;
-    if (table.slots[found] == 0) {
-      table.slots[found] = makeSlot(h.hash, rowStart(*index.relation, h.row));
+    uint64_t& slot = table.slots[found];
+    if (slot == 0) {
+      slot = h.slot;
       continue;
     }
     // Chunks come in row order, and the rows of one key within a chunk too
     // (one key, one stretch), so a later row joins its group.
+    if (!(slot & kSeveral)) ++grouping.groups;
+    slot |= kSeveral;
     if (grouping.slotOf.empty())
       grouping.slotOf.assign(static_cast<std::size_t>(index.relation->rowNumber), kUnusable);
     grouping.slotOf[static_cast<std::size_t>(h.row)] = static_cast<uint32_t>(found);
+    ++grouping.laterRows;
   }
 }
 
@@ -136,7 +139,6 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
-  grouping.count.assign(index.table->slots.size(), 0);
   for (int32_t from = 0; from < rows; from += kChunkRows) {
     hashChunk(index, plan, from, std::min(kChunkRows, rows - from), grouping);
     sortByStretch(index, grouping);
@@ -145,50 +147,57 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   return grouping;
 }
 
-// The rows of each slot whose count reached kCountsMore.
-std::unordered_map<uint32_t, uint32_t> countLargeGroups(const Grouping& grouping) {
-  std::unordered_map<uint32_t, uint32_t> rows;
-  if (!grouping.countsMore) return rows;
-  for (uint32_t slot : grouping.slotOf) {
-    if (slot != kUnusable && grouping.count[slot] == kCountsMore) ++rows[slot];
-  }
-  for (auto& [slot, later] : rows)
-    ++later;  // the first row
-  return rows;
-}
-
-// Numbers the groups of several rows, points their slots at them, and lays
-// their rows out in `rows`, each group in row order.
-void placeGroups(RowIndex& index, const Grouping& grouping) {
-  IndexTable& table = *index.table;
-  const std::unordered_map<uint32_t, uint32_t> large = countLargeGroups(grouping);
-  table.groupStart.assign(1, 0);
-  for (std::size_t i = 0; i < table.slots.size(); ++i) {
-    const uint8_t count = grouping.count[i];
-    if (count < 2) continue;
-    const uint32_t rows = count < kCountsMore ? count : large.at(static_cast<uint32_t>(i));
-    table.groupStart.push_back(table.groupStart.back() + rows);
-  }
-  table.rows.resize(table.groupStart.back());
-  if (table.rows.empty()) return;  // every group has one row, kept in its slot
-  // Each group's first row comes from its slot, which then takes the group.
-  std::vector<uint32_t> next(table.groupStart.size() - 1);
-  for (std::size_t i = 0, g = 0; i < table.slots.size(); ++i) {
-    if (grouping.count[i] < 2) continue;
-    table.rows[table.groupStart[g]] = table.slots[i] & kValue;
-    next[g] = table.groupStart[g] + 1;
-    table.slots[i] = (table.slots[i] & ~kValue) | kSeveral | g++;
-  }
-  // The later rows follow in row order.
+// Calls each(r, group) for the later rows of the groups, in row order, once
+// their slots hold their group's number.
+template <typename Each>
+void forLaterRows(const IndexTable& table, const std::vector<uint32_t>& slotOf, Each each) {
   constexpr std::size_t kAhead = 16;
-  const std::vector<uint32_t>& slotOf = grouping.slotOf;
   for (std::size_t r = 0; r < slotOf.size(); ++r) {
     if (r + kAhead < slotOf.size() && slotOf[r + kAhead] != kUnusable)
       prefetch(&table.slots[slotOf[r + kAhead]]);
-    if (slotOf[r] == kUnusable) continue;
-    const uint64_t slot = table.slots[slotOf[r]];
-    table.rows[next[slot & kValue]++] = rowStart(*index.relation, static_cast<int32_t>(r));
+    if (slotOf[r] != kUnusable) each(r, table.slots[slotOf[r]] & kValue);
   }
+}
+
+// Numbers the groups of several rows in slot order and points their slots
+// at them; each group's first row waits at rows[group].
+void numberGroups(IndexTable& table) {
+  uint64_t g = 0;
+  for (uint64_t& slot : table.slots) {
+    if (!(slot & kSeveral)) continue;
+    table.rows[g] = slot & kValue;
+    slot = (slot & ~kValue) | g++;
+  }
+  table.groupStart.resize(g + 1);
+}
+
+// Where each group's rows begin in `rows`, from the count of its rows.
+void countGroupRows(IndexTable& table, const std::vector<uint32_t>& slotOf) {
+  std::vector<uint32_t>& start = table.groupStart;
+  std::fill(start.begin(), start.end(), 0);
+  forLaterRows(table, slotOf, [&](std::size_t, uint64_t g) { ++start[g + 1]; });
+  for (std::size_t g = 1; g < start.size(); ++g)
+    start[g] += start[g - 1] + 1;  // the group's first row, and its later ones
+}
+
+// Lays the groups' rows out in `rows`, each group in row order.
+void placeGroups(RowIndex& index, const Grouping& grouping) {
+  if (grouping.laterRows == 0) return;  // every group has one row, kept in its slot
+  IndexTable& table = *index.table;
+  table.rows.resize(grouping.groups + grouping.laterRows);
+  numberGroups(table);
+  countGroupRows(table, grouping.slotOf);
+  // From the last group down, as group g's first row moves to
+  // groupStart[g] >= g: no row still waiting is overwritten.
+  const std::size_t groups = table.groupStart.size() - 1;
+  std::vector<uint32_t> next(groups);
+  for (std::size_t g = groups; g-- > 0;) {
+    table.rows[table.groupStart[g]] = table.rows[g];
+    next[g] = table.groupStart[g] + 1;
+  }
+  forLaterRows(table, grouping.slotOf, [&](std::size_t r, uint64_t g) {
+    table.rows[next[g]++] = rowStart(*index.relation, static_cast<int32_t>(r));
+  });
 }
 
 }  // namespace

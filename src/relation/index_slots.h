@@ -4,8 +4,8 @@
 // A slot holds, from the top bit down: 22 bits of the key's hash, a bit set
 // in every used slot, a bit telling a group of several rows, and 40 bits of
 // value: the start of the group's only row, or the number of the larger
-// group. A free slot is 0. During the build every used slot has the one-row
-// form, holding its group's first row.
+// group. A free slot is 0. During the build every used slot holds its
+// group's first row, and kSeveral marks a group that has more.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +32,11 @@ inline uint64_t makeSlot(uint64_t hash, RowStart start) {
 
 inline bool tagMatches(uint64_t slot, uint64_t hash) {
   return (slot >> kTagShift) == tagOf(hash);
+}
+
+// Whether two slots hold the same tag.
+inline bool sameTag(uint64_t slot, uint64_t other) {
+  return (slot >> kTagShift) == (other >> kTagShift);
 }
 
 // At most 80% full, so that a probe ends soon (less where keys repeat: the
