@@ -45,9 +45,11 @@ struct Grouping {
 // direction: most find their slot's page in the TLB and its page-table
 // entry in the cache, and the hardware fetches ahead. In row order, every
 // probe into a table larger than the cache missed both (chain3 at 1M and 3M
-// rows: both builds 0.15 -> 0.11 s and 0.54 -> 0.33 s). Chunks of 2^16
-// rows did best from 2^13 to 2^20; the stretch's size matters little.
-constexpr int32_t kChunkRows = 1 << 15;
+// rows: both builds 0.15 -> 0.11 s and 0.54 -> 0.33 s). Chain3 3M's last
+// index took, by rows per chunk, 2^13: 0.156 s, 2^15: 0.155 s, 2^16: 0.149 s,
+// 2^17: 0.143 s (medians of 5); 2^16 keeps the chunk's arrays at 2 MiB.
+// The stretch's size matters little.
+constexpr int32_t kChunkRows = 1 << 16;
 constexpr std::size_t kStretchSlots = std::size_t{1} << 14;
 // A table up to this size stays in the cache: its rows go in row order.
 #if defined(NATJOIN_NO_SORTED_BUILD)
