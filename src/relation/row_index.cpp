@@ -55,21 +55,18 @@ bool slots::isUsable(RowIndex& index, const StepPlan& plan, std::string_view row
 
 namespace {
 
-// The slot of the key's group, or the free slot where it belongs.
-// `firstRow(slot)` is the start of the first row of a used slot's group.
-template <typename FirstRow>
-std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
-                     FirstRow firstRow) {
-  for (std::size_t i = homeSlot(index, hash);; i = nextSlot(index, i)) {
-    const uint64_t slot = index.table->slots[i];
-    if (slot == 0) return i;
-    if (tagMatches(slot, hash) && keyMatches(index, firstRow(slot), key)) return i;
-  }
-}
-
 RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
   if (!(slot & kSeveral)) return slot & kValue;
   return index.table->rows[index.table->groupStart[slot & kValue]];
+}
+
+// The slot of the key's group, or the free slot where it belongs.
+std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash) {
+  for (std::size_t i = homeSlot(index, hash);; i = nextSlot(index, i)) {
+    const uint64_t slot = index.table->slots[i];
+    if (slot == 0) return i;
+    if (tagMatches(slot, hash) && keyMatches(index, firstRowOf(index, slot), key)) return i;
+  }
 }
 
 RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
@@ -93,8 +90,7 @@ std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
 
 RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
                    RowStart& single) {
-  auto firstRow = [&](uint64_t slot) { return firstRowOf(index, slot); };
-  return spanOf(index, index.table->slots[findSlot(index, key, hash, firstRow)], single);
+  return spanOf(index, index.table->slots[findSlot(index, key, hash)], single);
 }
 
 std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
