@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/find_comma.h"
+
 namespace natjoin {
 
 namespace {
@@ -12,7 +14,7 @@ std::size_t lengthOfCells(std::string_view row, int32_t cols) {
   const char* p = row.data();
   const char* end = p + row.size();
   for (int32_t c = 0; c < cols; ++c)
-    p = std::find(p, end, ',') + 1;
+    p = findComma(p, end) + 1;
   return static_cast<std::size_t>(p - row.data());
 }
 

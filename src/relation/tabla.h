@@ -20,6 +20,7 @@
 #include "relation/growing_array.h"
 #include "relation/ragged.h"
 #include "text/column_name.h"
+#include "text/find_comma.h"
 #include "text/short_text.h"
 
 namespace natjoin {
@@ -124,9 +125,8 @@ void cellsAt(const Tabla& t, int32_t r, Cells& cells);
 // from `rest`. For a row from rowAt, colNumber calls yield its cells in order.
 //   rest = "1,x,";  popCell(rest) == "1" and rest == "x,"
 inline std::string_view popCell(std::string_view& rest) {
-  // A plain scan: cells are short, and a library call per cell costs more.
   const char* begin = rest.data();
-  const char* comma = std::find(begin, begin + rest.size(), ',');
+  const char* comma = findComma(begin, begin + rest.size());
   const std::string_view cell(begin, static_cast<std::size_t>(comma - begin));
   rest.remove_prefix(std::min(cell.size() + 1, rest.size()));
   return cell;

@@ -1,7 +1,10 @@
 #include "text/strings.h"
 
+#include "text/find_comma.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace natjoin {
@@ -85,6 +88,37 @@ TEST(ReplaceES, Table) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(replaceES(c.text), c.expected) << c.text;
+}
+
+// Every text of up to 9 bytes from a comma and bytes that a word-at-a-time
+// search could mistake for one (its neighbour, bytes with the high bit,
+// zero), and longer texts with commas at each position: the first comma is
+// found.
+TEST(FindComma, EqualsAPlainSearch) {
+  const char alphabet[] = {',', '-', '\xac', '\xff', '\0'};
+  std::string text;
+  auto check = [&] {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    ASSERT_EQ(findComma(begin, end), std::find(begin, end, ',')) << text;
+  };
+  for (int length = 0, combos = 1; length <= 9; ++length, combos *= 5) {
+    for (int n = 0; n < combos; ++n) {
+      text.clear();
+      for (int i = 0, m = n; i < length; ++i, m /= 5)
+        text.push_back(alphabet[m % 5]);
+      check();
+    }
+  }
+  for (int length = 0; length <= 24; ++length) {
+    for (int at = 0; at <= length; ++at) {
+      text.assign(static_cast<std::size_t>(length), '\xac');
+      if (at < length) text[static_cast<std::size_t>(at)] = ',';
+      check();
+      if (at + 1 < length) text[static_cast<std::size_t>(at) + 1] = ',';
+      check();
+    }
+  }
 }
 
 }  // namespace
