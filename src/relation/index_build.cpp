@@ -1,7 +1,9 @@
 #include "relation/index_build.h"
 
 #include <algorithm>
+#include <future>
 #include <numeric>
+#include <system_error>
 
 #include "relation/index_slots.h"
 #include "relation/prefetch.h"
@@ -32,8 +34,14 @@ struct Grouping {
   std::vector<uint32_t> slotOf;  // none until a group has a later row; kUnusable for the others
   std::size_t groups = 0;        // of several rows
   std::size_t laterRows = 0;
-  // Reused from chunk to chunk: its usable rows as hashed and as sorted by
-  // stretch, and where each stretch's rows begin among the sorted ones.
+  Cells keys, scratch;  // of the row being inserted
+};
+
+// One chunk of rows made ready for insertion: its usable rows as hashed and
+// as sorted by stretch, where each stretch's rows begin among the sorted
+// ones, and the scratch space of hashing; reused from chunk to chunk.
+struct Chunk {
+  int32_t usableRows = 0;
   std::vector<Hashed> hashed, sorted;
   std::vector<std::size_t> stretchStart;
   Cells keys, scratch, cells;
@@ -58,40 +66,53 @@ constexpr std::size_t kCachedSlots = SIZE_MAX;
 constexpr std::size_t kCachedSlots = std::size_t{1} << 17;
 #endif
 
+// Hashing and sorting a chunk take longer than inserting it (chain3 3M's
+// last index: 0.08 and 0.06 s), so the next chunk is made ready on a second
+// thread while one is inserted, where the caller has a core to spare.
+#if defined(NATJOIN_NO_TWO_THREAD_BUILD)
+constexpr bool kTwoThreads = false;
+#else
+constexpr bool kTwoThreads = true;
+#endif
+
 std::size_t stretchOf(const Hashed& h) {
   return h.home / kStretchSlots;
 }
 
-// Hashes the keys of the usable rows among `count` rows from `from`.
-void hashChunk(RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
-               Grouping& grouping) {
+// Hashes the keys of the usable rows among `count` rows from `from`. Reads
+// of the index only its relation, key columns and table size, so that it
+// may run beside an insertion.
+void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
+               Chunk& chunk) {
   const Tabla& t = *index.relation;
-  grouping.hashed.clear();
+  chunk.hashed.clear();
+  chunk.usableRows = 0;
   for (int32_t r = from; r < from + count; ++r) {
     const std::string_view row = rowAt(t, r);
-    if (!isUsable(index, plan, row, grouping.cells)) continue;
-    grouping.keys.clear();
-    appendCellsAt(row, index.keyCols, grouping.keys, grouping.scratch);
-    const uint64_t hash = hashKey(grouping.keys.data(), index.keyCols.size());
+    if (!selfPairsAgree(plan, row, chunk.cells)) continue;
+    ++chunk.usableRows;
+    chunk.keys.clear();
+    appendCellsAt(row, index.keyCols, chunk.keys, chunk.scratch);
+    const uint64_t hash = hashKey(chunk.keys.data(), index.keyCols.size());
     const auto home = static_cast<uint32_t>(homeSlot(index, hash));
-    grouping.hashed.push_back({makeSlot(hash, rowStart(t, r)), home, r});
+    chunk.hashed.push_back({makeSlot(hash, rowStart(t, r)), home, r});
   }
 }
 
 // Sorts the hashed rows by stretch, in row order within a stretch.
-void sortByStretch(const RowIndex& index, Grouping& grouping) {
+void sortByStretch(const RowIndex& index, Chunk& chunk) {
   if (index.table->slots.size() <= kCachedSlots) {
-    grouping.sorted.swap(grouping.hashed);
+    chunk.sorted.swap(chunk.hashed);
     return;
   }
-  std::vector<std::size_t>& start = grouping.stretchStart;
+  std::vector<std::size_t>& start = chunk.stretchStart;
   start.assign(index.table->slots.size() / kStretchSlots + 2, 0);
-  for (const Hashed& h : grouping.hashed)
+  for (const Hashed& h : chunk.hashed)
     ++start[stretchOf(h) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  grouping.sorted.resize(grouping.hashed.size());
-  for (const Hashed& h : grouping.hashed)
-    grouping.sorted[start[stretchOf(h)]++] = h;
+  chunk.sorted.resize(chunk.hashed.size());
+  for (const Hashed& h : chunk.hashed)
+    chunk.sorted[start[stretchOf(h)]++] = h;
 }
 
 // The slot of the row's group, or the free slot where it belongs, while
@@ -112,10 +133,10 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
   }
 }
 
-// Gives the sorted rows to their groups.
-void insertSorted(RowIndex& index, Grouping& grouping) {
+// Gives the chunk's sorted rows to their groups.
+void insertSorted(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   IndexTable& table = *index.table;
-  const std::vector<Hashed>& sorted = grouping.sorted;
+  const std::vector<Hashed>& sorted = chunk.sorted;
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (i + kAhead < sorted.size()) prefetch(&table.slots[sorted[i + kAhead].home]);
@@ -137,14 +158,43 @@ void insertSorted(RowIndex& index, Grouping& grouping) {
   }
 }
 
-Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
+// Makes the chunk of rows from `from` ready for insertion.
+void prepareChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
+  const int32_t rows = index.relation->rowNumber;
+  hashChunk(index, plan, from, std::min(kChunkRows, rows - from), chunk);
+  sortByStretch(index, chunk);
+}
+
+// Starts making the chunk from `from` ready: on a second thread when
+// `twoThreads` and one starts, otherwise when the result is asked for.
+std::future<void> startChunk(const RowIndex& index, const StepPlan& plan, int32_t from,
+                             Chunk& chunk, bool twoThreads) {
+  auto prepare = [&index, &plan, from, &chunk] { prepareChunk(index, plan, from, chunk); };
+  if (twoThreads) {
+    try {
+      return std::async(std::launch::async, prepare);
+    } catch (const std::system_error&) {
+    }
+  }
+  return std::async(std::launch::deferred, prepare);
+}
+
+// Inserts the rows chunk after chunk; with `twoThreads`, the next chunk is
+// hashed and sorted while one is inserted.
+Grouping groupByKey(RowIndex& index, const StepPlan& plan, bool twoThreads) {
   const int32_t rows = index.relation->rowNumber;
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
-  for (int32_t from = 0; from < rows; from += kChunkRows) {
-    hashChunk(index, plan, from, std::min(kChunkRows, rows - from), grouping);
-    sortByStretch(index, grouping);
-    insertSorted(index, grouping);
+  Chunk chunks[2];
+  prepareChunk(index, plan, 0, chunks[0]);
+  for (int32_t from = 0, k = 0;; from += kChunkRows, k ^= 1) {
+    const bool last = rows - from <= kChunkRows;
+    std::future<void> next;
+    if (!last) next = startChunk(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
+    insertSorted(index, chunks[k], grouping);
+    index.usableRows += chunks[k].usableRows;
+    if (last) break;
+    next.get();
   }
   return grouping;
 }
@@ -204,8 +254,8 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan) {
-  placeGroups(index, groupByKey(index, plan));
+void buildTable(RowIndex& index, const StepPlan& plan, bool twoThreads) {
+  placeGroups(index, groupByKey(index, plan, twoThreads && kTwoThreads));
 }
 
 }  // namespace natjoin

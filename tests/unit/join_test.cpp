@@ -194,9 +194,20 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
   }
 }
 
+// Every relation after the first indexed early, as if for a walk in
+// join-line order.
+std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations, bool twoThreads = false) {
+  std::vector<EarlyIndex> early;
+  for (std::size_t k = 1; k < relations.size(); ++k) {
+    early.push_back(planEarlyIndex(relations, k));
+    buildEarlyIndex(early.back(), twoThreads);
+  }
+  return early;
+}
+
 // An index larger than the cache is built in chunks of rows sorted by where
-// their probe starts; a group whose rows lie in several chunks still keeps
-// every row, in row order.
+// their probe starts, on one thread or two; a group whose rows lie in
+// several chunks still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
   constexpr int kRows = 300000, kKeys = 70001;
@@ -212,6 +223,7 @@ TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   }
   const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
   EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
+  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations, true)).relation), expected);
 }
 
 // A random relation set: few column names, two types, small value sets, so
@@ -309,17 +321,6 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnLongJoinLines) {
     ASSERT_EQ(columnsOf(fast.relation), columnsOf(expected)) << "seed " << seed;
     ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
   }
-}
-
-// Every relation after the first indexed early, as if for a walk in
-// join-line order.
-std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
-  std::vector<EarlyIndex> early;
-  for (std::size_t k = 1; k < relations.size(); ++k) {
-    early.push_back(planEarlyIndex(relations, k));
-    buildEarlyIndex(early.back());
-  }
-  return early;
 }
 
 // The join serves its steps from early indexes only where they fit: on
