@@ -21,8 +21,9 @@ for switch in "${switches[@]}"; do
   cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
 done
 
-seconds() {  # wall seconds of one run
+seconds() {  # wall seconds of one run, after the previous run's output is on disk
   local start end
+  sync
   start=$(date +%s.%N)
   "$@" </dev/null >/dev/null
   end=$(date +%s.%N)

@@ -30,10 +30,13 @@ if ((${#missing[@]} > 0)); then
 fi
 [[ -d bench/node_modules/@duckdb/node-api ]] || (cd bench && npm install --no-audit --no-fund >/dev/null)
 
-# Prints "seconds kilobytes" for one timed command, or "timeout 0".
+# Prints "seconds kilobytes" for one timed command, or "timeout 0". The
+# previous run's output is written to disk first, so that its write-back
+# does not take a core from this run.
 measure() {
   local log status=0
   log=$(mktemp)
+  sync
   timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
   if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
   rm -f "$log"
