@@ -99,12 +99,19 @@ void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_
   }
 }
 
+// Whether rows are inserted sorted by stretch, or as hashed.
+bool sortsRows(const RowIndex& index) {
+  return index.table->slots.size() > kCachedSlots;
+}
+
+// The chunk's rows in the order of their insertion.
+const std::vector<Hashed>& readyRows(const RowIndex& index, const Chunk& chunk) {
+  return sortsRows(index) ? chunk.sorted : chunk.hashed;
+}
+
 // Sorts the hashed rows by stretch, in row order within a stretch.
 void sortByStretch(const RowIndex& index, Chunk& chunk) {
-  if (index.table->slots.size() <= kCachedSlots) {
-    chunk.sorted.swap(chunk.hashed);
-    return;
-  }
+  if (!sortsRows(index)) return;
   std::vector<std::size_t>& start = chunk.stretchStart;
   start.assign(index.table->slots.size() / kStretchSlots + 2, 0);
   for (const Hashed& h : chunk.hashed)
@@ -133,14 +140,14 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
   }
 }
 
-// Gives the chunk's sorted rows to their groups.
-void insertSorted(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
+// Gives the chunk's rows to their groups.
+void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   IndexTable& table = *index.table;
-  const std::vector<Hashed>& sorted = chunk.sorted;
+  const std::vector<Hashed>& rows = readyRows(index, chunk);
   constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + kAhead < sorted.size()) prefetch(&table.slots[sorted[i + kAhead].home]);
-    const Hashed& h = sorted[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) prefetch(&table.slots[rows[i + kAhead].home]);
+    const Hashed& h = rows[i];
     const std::size_t found = findBuildSlot(index, h, grouping);
     uint64_t& slot = table.slots[found];
     if (slot == 0) {
@@ -191,7 +198,7 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan, bool twoThreads) {
     const bool last = rows - from <= kChunkRows;
     std::future<void> next;
     if (!last) next = startChunk(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
-    insertSorted(index, chunks[k], grouping);
+    insertChunk(index, chunks[k], grouping);
     index.usableRows += chunks[k].usableRows;
     if (last) break;
     next.get();
