@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <future>
-#include <numeric>
 #include <system_error>
 
 #include "relation/index_slots.h"
@@ -37,57 +36,35 @@ struct Grouping {
   Cells keys, scratch;  // of the row being inserted
 };
 
-// One chunk of rows made ready for insertion: its usable rows as hashed and
-// as sorted by stretch, where each stretch's rows begin among the sorted
-// ones, and the scratch space of hashing; reused from chunk to chunk.
+// One chunk of rows made ready for insertion: its usable rows as hashed,
+// and the scratch space of hashing; reused from chunk to chunk.
 struct Chunk {
   int32_t usableRows = 0;
-  std::vector<Hashed> hashed, sorted;
-  std::vector<std::size_t> stretchStart;
+  std::vector<Hashed> hashed;
   Cells keys, scratch, cells;
 };
 
-// Rows are grouped a chunk at a time: the chunk's usable rows are hashed,
-// sorted (stably) by the stretch of the table where their probe starts, and
-// inserted stretch by stretch, so that the probes sweep the table in one
-// direction: most find their slot's page in the TLB and its page-table
-// entry in the cache, and the hardware fetches ahead. In row order, every
-// probe into a table larger than the cache missed both (chain3 at 1M and 3M
-// rows: both builds 0.15 -> 0.11 s and 0.54 -> 0.33 s). Chain3 3M's last
-// index took, by rows per chunk, 2^13: 0.156 s, 2^15: 0.155 s, 2^16: 0.149 s,
-// 2^17: 0.143 s (medians of 5); 2^16 keeps the chunk's arrays at 2 MiB.
-// The stretch's size matters little.
+// Rows are grouped a chunk at a time: hashed, then inserted.
 constexpr int32_t kChunkRows = 1 << 16;
-constexpr std::size_t kStretchSlots = std::size_t{1} << 14;
-// A table up to this size stays in the cache: its rows go in row order.
-#if defined(NATJOIN_NO_SORTED_BUILD)
-constexpr std::size_t kCachedSlots = SIZE_MAX;
-#else
-constexpr std::size_t kCachedSlots = std::size_t{1} << 17;
-#endif
 
-// Hashing and sorting a chunk take longer than inserting it (chain3 3M's
-// last index: 0.08 and 0.06 s), so the next chunk is made ready on a second
-// thread while one is inserted, where the caller has a core to spare.
+// Hashing a chunk takes longer than inserting it (chain3 3M's last index:
+// 0.08 and 0.06 s), so the next chunk is hashed on a second thread while
+// one is inserted, where the caller has a core to spare.
 #if defined(NATJOIN_NO_TWO_THREAD_BUILD)
 constexpr bool kTwoThreads = false;
 #else
 constexpr bool kTwoThreads = true;
 #endif
 
-std::size_t stretchOf(const Hashed& h) {
-  return h.home / kStretchSlots;
-}
-
-// Hashes the keys of the usable rows among `count` rows from `from`. Reads
+// Hashes the keys of the usable rows of the chunk from row `from`. Reads
 // of the index only its relation, key columns and table size, so that it
 // may run beside an insertion.
-void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_t count,
-               Chunk& chunk) {
+void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
   chunk.usableRows = 0;
-  for (int32_t r = from; r < from + count; ++r) {
+  const int32_t to = from + std::min(kChunkRows, t.rowNumber - from);
+  for (int32_t r = from; r < to; ++r) {
     const std::string_view row = rowAt(t, r);
     if (!selfPairsAgree(plan, row, chunk.cells)) continue;
     ++chunk.usableRows;
@@ -97,29 +74,6 @@ void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_
     const auto home = static_cast<uint32_t>(homeSlot(index, hash));
     chunk.hashed.push_back({makeSlot(hash, rowStart(t, r)), home, r});
   }
-}
-
-// Whether rows are inserted sorted by stretch, or as hashed.
-bool sortsRows(const RowIndex& index) {
-  return index.table->slots.size() > kCachedSlots;
-}
-
-// The chunk's rows in the order of their insertion.
-const std::vector<Hashed>& readyRows(const RowIndex& index, const Chunk& chunk) {
-  return sortsRows(index) ? chunk.sorted : chunk.hashed;
-}
-
-// Sorts the hashed rows by stretch, in row order within a stretch.
-void sortByStretch(const RowIndex& index, Chunk& chunk) {
-  if (!sortsRows(index)) return;
-  std::vector<std::size_t>& start = chunk.stretchStart;
-  start.assign(index.table->slots.size() / kStretchSlots + 2, 0);
-  for (const Hashed& h : chunk.hashed)
-    ++start[stretchOf(h) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  chunk.sorted.resize(chunk.hashed.size());
-  for (const Hashed& h : chunk.hashed)
-    chunk.sorted[start[stretchOf(h)]++] = h;
 }
 
 // The slot of the row's group, or the free slot where it belongs, while
@@ -143,7 +97,7 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
 // Gives the chunk's rows to their groups.
 void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   IndexTable& table = *index.table;
-  const std::vector<Hashed>& rows = readyRows(index, chunk);
+  const std::vector<Hashed>& rows = chunk.hashed;
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size()) prefetch(&table.slots[rows[i + kAhead].home]);
@@ -154,8 +108,7 @@ void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
       slot = h.slot;
       continue;
     }
-    // Chunks come in row order, and the rows of one key within a chunk too
-    // (one key, one stretch), so a later row joins its group.
+    // Rows come in row order, so a later row joins its group.
     if (!(slot & kSeveral)) ++grouping.groups;
     slot |= kSeveral;
     if (grouping.slotOf.empty())
@@ -165,39 +118,32 @@ void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   }
 }
 
-// Makes the chunk of rows from `from` ready for insertion.
-void prepareChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
-  const int32_t rows = index.relation->rowNumber;
-  hashChunk(index, plan, from, std::min(kChunkRows, rows - from), chunk);
-  sortByStretch(index, chunk);
-}
-
-// Starts making the chunk from `from` ready: on a second thread when
+// Starts hashing the chunk from `from`: on a second thread when
 // `twoThreads` and one starts, otherwise when the result is asked for.
-std::future<void> startChunk(const RowIndex& index, const StepPlan& plan, int32_t from,
-                             Chunk& chunk, bool twoThreads) {
-  auto prepare = [&index, &plan, from, &chunk] { prepareChunk(index, plan, from, chunk); };
+std::future<void> startHashing(const RowIndex& index, const StepPlan& plan, int32_t from,
+                               Chunk& chunk, bool twoThreads) {
+  auto hash = [&index, &plan, from, &chunk] { hashChunk(index, plan, from, chunk); };
   if (twoThreads) {
     try {
-      return std::async(std::launch::async, prepare);
+      return std::async(std::launch::async, hash);
     } catch (const std::system_error&) {
     }
   }
-  return std::async(std::launch::deferred, prepare);
+  return std::async(std::launch::deferred, hash);
 }
 
 // Inserts the rows chunk after chunk; with `twoThreads`, the next chunk is
-// hashed and sorted while one is inserted.
+// hashed while one is inserted.
 Grouping groupByKey(RowIndex& index, const StepPlan& plan, bool twoThreads) {
   const int32_t rows = index.relation->rowNumber;
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
   Chunk chunks[2];
-  prepareChunk(index, plan, 0, chunks[0]);
+  hashChunk(index, plan, 0, chunks[0]);
   for (int32_t from = 0, k = 0;; from += kChunkRows, k ^= 1) {
     const bool last = rows - from <= kChunkRows;
     std::future<void> next;
-    if (!last) next = startChunk(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
+    if (!last) next = startHashing(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
     insertChunk(index, chunks[k], grouping);
     index.usableRows += chunks[k].usableRows;
     if (last) break;

@@ -205,9 +205,8 @@ std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations, bool t
   return early;
 }
 
-// An index larger than the cache is built in chunks of rows sorted by where
-// their probe starts, on one thread or two; a group whose rows lie in
-// several chunks still keeps every row, in row order.
+// A large index is built in chunks of rows, on one thread or two; a group
+// whose rows lie in several chunks still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
   constexpr int kRows = 300000, kKeys = 70001;
