@@ -44,7 +44,9 @@ struct Chunk {
   Cells keys, scratch, cells;
 };
 
-// Rows are grouped a chunk at a time: hashed, then inserted.
+// Rows are grouped a chunk at a time: hashed, then inserted. Chain3 3M's
+// last index took 0.146 s in chunks of 2^14 rows, 0.11-0.13 s in chunks of
+// 2^16 to 2^18 (medians of 5); 2^16 keeps a chunk at 1 MiB.
 constexpr int32_t kChunkRows = 1 << 16;
 
 // Hashing a chunk takes longer than inserting it (chain3 3M's last index:
