@@ -167,6 +167,33 @@ void work(Run& run, RowWorker& worker, Progress* progress) {
   }
 }
 
+// Lends the line buffer of `output` to the calling thread's worker for the
+// run (chain20: 1 MiB of its 37 MiB peak), and takes it back whatever way
+// the run ends. An output that holds part of a line keeps it, and the
+// worker gets a buffer of its own.
+class LentBuffer {
+ public:
+  LentBuffer(LineWriter& output, LineWriter& worker) : output_(output), worker_(worker) {
+    if (output_.size != 0) {
+      worker_ = openWriter(*output_.out);
+      return;
+    }
+    worker_.data.swap(output_.data);
+    worker_.capacity = output_.capacity;
+    lent_ = true;
+  }
+  LentBuffer(const LentBuffer&) = delete;
+  LentBuffer& operator=(const LentBuffer&) = delete;
+  ~LentBuffer() {
+    if (lent_) output_.data.swap(worker_.data);
+  }
+
+ private:
+  LineWriter& output_;
+  LineWriter& worker_;
+  bool lent_ = false;
+};
+
 }  // namespace
 
 bool writesInParallel(const PreparedJoin& join) {
@@ -184,7 +211,7 @@ std::vector<RowWorker> reserveRowWorkers(int threads) {
   std::vector<RowWorker> workers;
   try {
     for (int t = 0; t < threads; ++t) {
-      workers.push_back({openWriter(std::cout), {}});
+      workers.push_back({t == 0 ? LineWriter{} : openWriter(std::cout), {}});
       workers.back().held.reserve(kHeldBytes);
     }
   } catch (const std::bad_alloc&) {
@@ -201,6 +228,7 @@ uint64_t writeRowsInParallel(const PreparedJoin& join, LineWriter& output,
   const int32_t rows = relationAt(*join.input, 0).rowNumber;
   Run run(join, *output.out, chunkRows,
           static_cast<std::size_t>((rows + chunkRows - 1) / chunkRows));
+  const LentBuffer lent(output, workers[0].writer);
   std::vector<std::future<void>> helpers;
   try {
     for (std::size_t t = 1; t < workers.size(); ++t) {

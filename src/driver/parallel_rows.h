@@ -55,7 +55,9 @@ struct RowWorker {
 // processor.
 bool writesInParallel(const PreparedJoin& join);
 
-// The buffers of `threads` threads; none when memory is short.
+// The buffers of `threads` threads; none when memory is short. The first,
+// the calling thread's, has no line buffer: it borrows the output's, idle
+// while the chunks write to the stream.
 std::vector<RowWorker> reserveRowWorkers(int threads);
 
 // Appends the rows of `join` to `output`, as writeResult's rows, walking
