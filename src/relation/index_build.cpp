@@ -86,7 +86,7 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
   for (std::size_t i = h.home;; i = nextSlot(index, i)) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
-    if (!sameTag(slot, h.slot)) continue;
+    if (!tagMatches(slot, h.slot)) continue;
     if (!keyTaken) {
       grouping.keys.clear();
       appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);

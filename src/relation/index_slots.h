@@ -30,13 +30,10 @@ inline uint64_t makeSlot(uint64_t hash, RowStart start) {
   return tagOf(hash) << kTagShift | kUsed | start;
 }
 
+// Whether the slot holds the tag of `hash`; as a slot's tag is its hash's
+// top bits, `hash` may also be a slot made from it.
 inline bool tagMatches(uint64_t slot, uint64_t hash) {
   return (slot >> kTagShift) == tagOf(hash);
-}
-
-// Whether two slots hold the same tag.
-inline bool sameTag(uint64_t slot, uint64_t other) {
-  return (slot >> kTagShift) == (other >> kTagShift);
 }
 
 // At most 80% full, so that a probe ends soon (less where keys repeat: the
@@ -60,8 +57,5 @@ inline std::size_t nextSlot(const RowIndex& index, std::size_t i) {
 
 // Whether the row starting at `start` has the key cells `key`.
 bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* key);
-
-// Whether `row` takes part in the join; counts it in the index.
-bool isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells);
 
 }  // namespace natjoin::slots

@@ -47,22 +47,26 @@ bool slots::keyMatches(const RowIndex& index, RowStart start, const std::string_
   return std::equal(cells.begin(), cells.end(), key);
 }
 
-bool slots::isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells) {
+namespace {
+
+// Whether `row` takes part in the join; counts it in the index.
+bool isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells) {
   if (!selfPairsAgree(plan, row, cells)) return false;
   ++index.usableRows;
   return true;
 }
-
-namespace {
 
 RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
   if (!(slot & kSeveral)) return slot & kValue;
   return index.table->rows[index.table->groupStart[slot & kValue]];
 }
 
-// The slot of the key's group, or the free slot where it belongs.
-std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash) {
-  for (std::size_t i = homeSlot(index, hash);; i = nextSlot(index, i)) {
+// The slot of the key's group, or the free slot where it belongs, probing
+// from slot `from`: the home slot, or one that no earlier slot of the
+// probe can be (see candidateSlot).
+std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
+                     std::size_t from) {
+  for (std::size_t i = from;; i = nextSlot(index, i)) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
     if (tagMatches(slot, hash) && keyMatches(index, firstRowOf(index, slot), key)) return i;
@@ -90,7 +94,8 @@ std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
 
 RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
                    RowStart& single) {
-  return spanOf(index, index.table->slots[findSlot(index, key, hash)], single);
+  return spanOf(index, index.table->slots[findSlot(index, key, hash, homeSlot(index, hash))],
+                single);
 }
 
 std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
@@ -192,7 +197,8 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   const IndexTable& table = *index.table;
   singles.resize(count);
   const char* text = index.relation->matrix->text.data();
-  std::vector<uint64_t> hashes(count), candidates(count);
+  std::vector<uint64_t> hashes(count);
+  std::vector<std::size_t> at(count);  // each probe's first slot of the key's tag, or free
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
     prefetch(&table.slots[homeSlot(index, hashes[i])]);
@@ -202,22 +208,27 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   // of the probe whose tag matches: at 80% load, the home slot holds
   // another key in about half the lookups.
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t slot = table.slots[candidateSlot(index, hashes[i])];
-    candidates[i] = slot;
+    at[i] = candidateSlot(index, hashes[i]);
+    const uint64_t slot = table.slots[at[i]];
     if (slot == 0) continue;
     if (slot & kSeveral)
       prefetch(&table.groupStart[slot & kValue]);
     else
       prefetch(text + (slot & kValue));
   }
-  for (const uint64_t slot : candidates) {
+  for (const std::size_t i : at) {
+    const uint64_t slot = table.slots[i];
     if (slot & kSeveral) prefetch(&table.rows[table.groupStart[slot & kValue]]);
   }
-  for (const uint64_t slot : candidates) {
+  for (const std::size_t i : at) {
+    const uint64_t slot = table.slots[i];
     if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
   }
-  for (std::size_t i = 0; i < count; ++i)
-    spans[i] = findHashed(index, keys.data() + i * width, hashes[i], singles[i]);
+  // The probes go on from there: the slots before hold other tags.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t found = findSlot(index, keys.data() + i * width, hashes[i], at[i]);
+    spans[i] = spanOf(index, table.slots[found], singles[i]);
+  }
 }
 
 }  // namespace natjoin
