@@ -21,8 +21,12 @@ for switch in "${switches[@]}"; do
   cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
 done
 
-seconds() {  # wall seconds of one run, after the previous run's output is on disk
-  local start end
+# Wall seconds of one run that writes OUTPUT, into a new file (see
+# measure in bench/run.sh), after the previous run's output is on disk.
+seconds() {
+  local start end output=$1
+  shift
+  rm -f "$output"
   sync
   start=$(date +%s.%N)
   "$@" </dev/null >/dev/null
@@ -40,8 +44,8 @@ for entry in "${shapes[@]}"; do
   for switch in "${switches[@]}"; do
     on=() off=() ratios=()
     for ((i = 0; i < runs; i++)); do
-      a=$(seconds build/natjoin "$dir/input.txt" "$dir/on.out")
-      b=$(seconds "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+      a=$(seconds "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
+      b=$(seconds "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
     cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"

@@ -30,12 +30,18 @@ if ((${#missing[@]} > 0)); then
 fi
 [[ -d bench/node_modules/@duckdb/node-api ]] || (cd bench && npm install --no-audit --no-fund >/dev/null)
 
-# Prints "seconds kilobytes" for one timed command, or "timeout 0". The
-# previous run's output is written to disk first, so that its write-back
-# does not take a core from this run.
+# Prints "seconds kilobytes" for one timed command that writes OUTPUT, or
+# "timeout 0". The previous run's output is written to disk first, so that
+# its write-back does not take a core from this run, and OUTPUT is removed:
+# every run writes a new file, as a first run does. (On ext4, a file emptied
+# on opening is written back when it is closed: with outputs left from the
+# run before, chain3 x10 took natjoin 0.3-0.4 s more, at its close, and
+# DuckDB 0.3-1 s more.)
 measure() {
-  local log status=0
+  local log status=0 output=$1
+  shift
   log=$(mktemp)
+  rm -f "$output"
   sync
   timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
   if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
@@ -61,6 +67,13 @@ sqlite_script() {
 natjoin_rows() { echo $(($(wc -l <"$1/natjoin.out") - $(wc -l <"$1/input.txt") - 2)); }
 
 tools=(natjoin sqlite3 duckdb duckdb1)
+output_of() {
+  case $1 in
+    natjoin) echo "$2/natjoin.out" ;;
+    sqlite3) echo "$2/sqlite.out" ;;
+    duckdb | duckdb1) echo "$2/duckdb.out" ;;
+  esac
+}
 command_of() {
   local tool=$1 dir=$2 names
   read -r -a names <"$dir/order.txt"
@@ -86,7 +99,7 @@ for entry in "${shapes[@]}"; do
   for ((i = 0; i < runs; i++)); do
     for tool in "${tools[@]}"; do
       [[ $tool == natjoin || $peers == true ]] || continue
-      read -r t m < <(measure $(command_of "$tool" "$dir"))
+      read -r t m < <(measure "$(output_of "$tool" "$dir")" $(command_of "$tool" "$dir"))
       times[$tool]+="$t " mems[$tool]+="$m "
     done
   done
