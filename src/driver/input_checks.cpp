@@ -84,7 +84,7 @@ bool checkHeaderLikeRow(InputWatch& w, const BlockWatch& b, uint64_t number,
                      quoted(b.relation);
   if (equalIgnoringCase(name, b.relation) && !b.headerLooksLikeOne) {
     text += ": its header was taken from line " + std::to_string(b.headerLine) + " (" +
-            inDoubleQuotes(b.header) + ")";
+            inDoubleQuotes(b.keptHeader) + ")";
   } else {
     text += ": only an empty line ends a block";
   }
@@ -130,6 +130,7 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns) {
   const std::string_view written = headerLikeName(b.header);
   b.headerLooksLikeOne = !written.empty();
+  if (!b.headerLooksLikeOne) b.keptHeader = b.header;
   if (b.headerLooksLikeOne && written != b.relation) {
     warn(w.diagnostics, Slip::headerName, b.headerLine,
          "the header of " + quoted(written) + " is read as the header of " + quoted(b.relation) +

@@ -38,6 +38,9 @@ struct BlockWatch {
   uint64_t headerLine = 0;
   std::string_view header;  // the header line, valid until the next line is read
   bool headerLooksLikeOne = true;
+  // The header line kept for the rows' warnings where it does not look like
+  // a header: a row that does may be the header its writer meant.
+  std::string keptHeader{};
   std::size_t colNumber = 0;
   bool countWarned = false;
   bool blankWarned = false;
