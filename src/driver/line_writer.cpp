@@ -81,6 +81,16 @@ void writeLine(LineWriter& w, std::string_view text) {
   endLine(w);
 }
 
+void writeLines(LineWriter& w, std::string_view lines) {
+  if (w.size != w.complete) {
+    append(w, lines);
+    endLines(w, 0);
+    return;
+  }
+  passCompleteLines(w);
+  write(w, lines.data(), lines.size());
+}
+
 bool flushWriter(LineWriter& w) {
   passCompleteLines(w);
   errno = 0;

@@ -9,6 +9,7 @@
 #include "driver/input_checks.h"
 #include "driver/line_reader.h"
 #include "driver/memory.h"
+#include "driver/parse_thread.h"
 #include "driver/progress.h"
 #include "relation/globals.h"
 #include "relation/matrix_builder.h"
@@ -70,6 +71,63 @@ bool nextLine(Reading& r, std::string_view& line) {
   return nextLine(r.lines, line);
 }
 
+// Takes one data line into the matrix and looks it over for slips; false
+// when the matrix would be too large.
+bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std::string_view line,
+                  uint64_t number) {
+  if (!addDataLine(builder, line)) return false;
+  if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank))
+    checkDataLine(watch, b, number, line, builder.lineCommas + 1, builder.lineInnerBlank);
+  return true;
+}
+
+// A block's data lines go to a second thread once its matrix holds this
+// many bytes: smaller blocks are read before a thread pays, and a long join
+// line of small blocks starts none.
+constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
+
+// Starts taking the block's further lines on a second thread; none when
+// no thread can be had.
+std::unique_ptr<ParseThread> startParseThread(Reading& r, BlockWatch& b, MatrixBuilder& builder) {
+  auto take = [&r, &b, &builder](std::string_view line, uint64_t number) {
+    return takeDataLine(builder, r.watch, b, line, number);
+  };
+  auto parser = std::make_unique<ParseThread>(take, r.output);
+  if (!parser->start()) parser.reset();
+  return parser;
+}
+
+// Reads the block's data lines into `builder`, up to and with the empty
+// line that ends the block; counts them in `rows`. The lines of a large
+// block are taken on a second thread from kParallelBytes on.
+ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows) {
+  std::unique_ptr<ParseThread> parser;
+  bool mayParseInParallel = parsesInParallel();
+  std::string_view line;
+  bool ended = false;
+  while (nextLine(r, line)) {
+    if (line.empty()) {
+      ended = true;
+      break;
+    }
+    if (++rows > kMaxCount) return ReadStatus::tooLarge;
+    if (parser) {
+      if (!parser->add(line, r.lines.lineNumber)) break;  // finish() tells why
+      continue;
+    }
+    writeLine(r.output, line);
+    if (!takeDataLine(builder, r.watch, b, line, r.lines.lineNumber)) return ReadStatus::tooLarge;
+    if (mayParseInParallel && builder.matrix.text.size() >= kParallelBytes) {
+      parser = startParseThread(r, b, builder);
+      mayParseInParallel = false;
+    }
+  }
+  // The thread's lines go to the output before the line that ends the block.
+  if (parser && !parser->finish()) return ReadStatus::tooLarge;
+  if (ended) writeLine(r.output, line);
+  return ReadStatus::ok;
+}
+
 // Reads the data lines after the header into `record`; the header's
 // normalised form is `normalised`. The block's memory is taken from the
 // reading's.
@@ -84,15 +142,8 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
   checkHeader(r.watch, b, columns);
   MatrixBuilder builder = startMatrix(colNumber, r.memory);
   std::size_t rows = 0;
-  std::string_view line;
-  while (nextLine(r, line)) {
-    writeLine(r.output, line);
-    if (line.empty()) break;
-    if (++rows > kMaxCount || !addDataLine(builder, line)) return ReadStatus::tooLarge;
-    if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank))
-      checkDataLine(r.watch, b, r.lines.lineNumber, line, builder.lineCommas + 1,
-                    builder.lineInnerBlank);
-  }
+  const ReadStatus status = readDataLines(r, b, builder, rows);
+  if (status != ReadStatus::ok) return status;
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
   record = makeRelation(ShortText(b.relation), std::move(columns), std::move(builder.matrix));
   r.memory -= std::min(r.memory, record.matrix->text.capacity() +

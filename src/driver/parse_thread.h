@@ -1,0 +1,81 @@
+// Takes the data lines of a large block on a second thread while the
+// reading thread reads on.
+//
+// The reading thread copies each line into a batch; a full batch goes to
+// the second thread, which takes its lines one by one and then writes the
+// batch to the output, so the output still gets every line in order and
+// the reading thread makes no write of its own. At most kQueuedBatches
+// batches wait, so memory stays bounded however fast the reading goes.
+// The second thread is the only user of what `take` touches, and of the
+// output, until finish() or the destructor has joined it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "driver/line_writer.h"
+
+namespace natjoin {
+
+// Takes one data line, numbered `number` in the file; false stops the
+// taking (a refusal: the block is too large).
+using TakeLine = std::function<bool(std::string_view line, uint64_t number)>;
+
+class ParseThread {
+ public:
+  ParseThread(TakeLine take, LineWriter& output) : take_(std::move(take)), output_(output) {}
+  ParseThread(const ParseThread&) = delete;
+  ParseThread& operator=(const ParseThread&) = delete;
+  // Stops the thread after the batch it is at, dropping the batches left.
+  ~ParseThread();
+
+  // Starts the thread; false when the system gives none.
+  bool start();
+
+  // Adds the line numbered `number` (lines come in file order, without
+  // their line end). False once a line was refused: the caller stops.
+  bool add(std::string_view line, uint64_t number);
+
+  // Hands over the last batch and waits until every line is taken and
+  // written; throws what the thread threw. False when a line was refused.
+  bool finish();
+
+ private:
+  struct Batch {
+    std::string lines;  // each followed by '\n'
+    uint64_t firstLine = 0;
+  };
+
+  void handOver();
+  void run();
+  void takeAndWrite(const Batch& batch);
+  void stop();
+
+  TakeLine take_;
+  LineWriter& output_;
+  Batch filling_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> queued_;
+  std::vector<Batch> spare_;
+  bool closing_ = false;              // no more batches come
+  std::atomic<bool> refused_{false};  // a line was refused, or the thread threw; set under mutex_
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+// Whether a block may be taken on a second thread: there is a second
+// processor, and no address-space limit that a thread's stack and arena
+// would count against.
+bool parsesInParallel();
+
+}  // namespace natjoin
