@@ -94,6 +94,11 @@ void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::siz
   }
 }
 
+bool buildsAhead(IndexAhead& ahead) {
+  const std::lock_guard<std::mutex> lock(ahead.mutex);
+  return ahead.working;
+}
+
 std::vector<EarlyIndex> takeIndexesAhead(IndexAhead& ahead) {
   std::unique_lock<std::mutex> lock(ahead.mutex);
   buildQueued(ahead, lock, true);  // reading is over: its core helps

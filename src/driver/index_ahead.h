@@ -37,6 +37,9 @@ struct IndexAhead {
 // index itself.
 void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::size_t k);
 
+// Whether the worker is building: the second processor is taken.
+bool buildsAhead(IndexAhead& ahead);
+
 // Builds on the calling thread what still waits, waits for the worker, and
 // hands over every index built.
 std::vector<EarlyIndex> takeIndexesAhead(IndexAhead& ahead);

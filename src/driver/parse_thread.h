@@ -60,17 +60,19 @@ class ParseThread {
   void takeAndWrite(const Batch& batch);
   void stop();
 
-  TakeLine take_;
+  // Each thread's own data on cache lines of their own, apart from what
+  // they share: a line that both write would pass between the processors.
+  Batch filling_;              // the reading thread's
+  alignas(64) TakeLine take_;  // the second thread's
   LineWriter& output_;
-  Batch filling_;
-  std::mutex mutex_;
+  alignas(64) std::mutex mutex_;  // guards what follows
   std::condition_variable changed_;
   std::deque<Batch> queued_;
   std::vector<Batch> spare_;
   bool closing_ = false;              // no more batches come
   std::atomic<bool> refused_{false};  // a line was refused, or the thread threw; set under mutex_
   std::exception_ptr error_;
-  std::thread thread_;
+  alignas(64) std::thread thread_;
 };
 
 // Whether a block may be taken on a second thread: there is a second

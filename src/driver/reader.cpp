@@ -86,21 +86,45 @@ bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std:
 // line of small blocks starts none.
 constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
 
-// Starts taking the block's further lines on a second thread; none when
-// no thread can be had.
-std::unique_ptr<ParseThread> startParseThread(Reading& r, BlockWatch& b, MatrixBuilder& builder) {
-  auto take = [&r, &b, &builder](std::string_view line, uint64_t number) {
-    return takeDataLine(builder, r.watch, b, line, number);
+// The second thread's share of a block, kept apart from the reading
+// thread's data: a cache line that both threads write would pass between
+// the processors at every line (chain3 x10: twice the processor time). The
+// matrix and the block's watch move here while the thread runs.
+struct alignas(64) ParseSide {
+  MatrixBuilder builder;
+  BlockWatch block;
+};
+
+// Starts taking the block's further lines on a second thread, moving the
+// matrix and the watch to `side`; none when no thread can be had.
+std::unique_ptr<ParseThread> startParseThread(Reading& r, BlockWatch& b, MatrixBuilder& builder,
+                                              std::unique_ptr<ParseSide>& side) {
+  side = std::make_unique<ParseSide>(ParseSide{std::move(builder), b});
+  auto take = [&r, s = side.get()](std::string_view line, uint64_t number) {
+    return takeDataLine(s->builder, r.watch, s->block, line, number);
   };
   auto parser = std::make_unique<ParseThread>(take, r.output);
-  if (!parser->start()) parser.reset();
-  return parser;
+  if (parser->start()) return parser;
+  builder = std::move(side->builder);
+  return nullptr;
+}
+
+// Waits for the second thread and takes the matrix and the watch back;
+// false when a line was refused.
+bool endParseThread(ParseThread& parser, ParseSide& side, BlockWatch& b, MatrixBuilder& builder) {
+  const bool taken = parser.finish();
+  builder = std::move(side.builder);
+  b = side.block;
+  return taken;
 }
 
 // Reads the block's data lines into `builder`, up to and with the empty
 // line that ends the block; counts them in `rows`. The lines of a large
-// block are taken on a second thread from kParallelBytes on.
+// block are taken on a second thread from kParallelBytes on, unless an
+// index is being built ahead: the thread taking lines does more than the
+// reading one, so the two would share a processor while the reader waits.
 ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows) {
+  std::unique_ptr<ParseSide> side;  // outlives the thread
   std::unique_ptr<ParseThread> parser;
   bool mayParseInParallel = parsesInParallel();
   std::string_view line;
@@ -118,12 +142,13 @@ ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std:
     writeLine(r.output, line);
     if (!takeDataLine(builder, r.watch, b, line, r.lines.lineNumber)) return ReadStatus::tooLarge;
     if (mayParseInParallel && builder.matrix.text.size() >= kParallelBytes) {
-      parser = startParseThread(r, b, builder);
+      if (r.ahead == nullptr || !buildsAhead(*r.ahead))
+        parser = startParseThread(r, b, builder, side);
       mayParseInParallel = false;
     }
   }
   // The thread's lines go to the output before the line that ends the block.
-  if (parser && !parser->finish()) return ReadStatus::tooLarge;
+  if (parser && !endParseThread(*parser, *side, b, builder)) return ReadStatus::tooLarge;
   if (ended) writeLine(r.output, line);
   return ReadStatus::ok;
 }
