@@ -49,9 +49,11 @@ bool ParseThread::finish() {
   return !refused_;
 }
 
-// Queues the filled batch, waiting while kQueuedBatches wait already, and
-// starts filling a spare one.
+// Writes the filled batch and queues it, waiting while kQueuedBatches wait
+// already, and starts filling a spare one. The reading thread writes: the
+// taking is the larger share of the work.
 void ParseThread::handOver() {
+  writeLines(output_, filling_.lines);
   Batch next;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -80,15 +82,15 @@ void ParseThread::run() {
       queued_.pop_front();
     }
     changed_.notify_all();
-    takeAndWrite(batch);
+    takeLines(batch);
     std::lock_guard<std::mutex> lock(mutex_);
     spare_.push_back(std::move(batch));
   }
 }
 
-// Takes the batch's lines, then writes them; a refusal or an exception ends
-// the taking, and what the thread threw goes to finish().
-void ParseThread::takeAndWrite(const Batch& batch) {
+// Takes the batch's lines; a refusal or an exception ends the taking, and
+// what the thread threw goes to finish().
+void ParseThread::takeLines(const Batch& batch) {
   bool taken = true;
   try {
     const char* at = batch.lines.data();
@@ -98,7 +100,6 @@ void ParseThread::takeAndWrite(const Batch& batch) {
       taken = take_(std::string_view(at, static_cast<std::size_t>(lineEnd - at)), number);
       at = lineEnd + 1;
     }
-    if (taken) writeLines(output_, batch.lines);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = std::current_exception();

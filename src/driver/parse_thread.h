@@ -1,13 +1,13 @@
 // Takes the data lines of a large block on a second thread while the
 // reading thread reads on.
 //
-// The reading thread copies each line into a batch; a full batch goes to
-// the second thread, which takes its lines one by one and then writes the
-// batch to the output, so the output still gets every line in order and
-// the reading thread makes no write of its own. At most kQueuedBatches
-// batches wait, so memory stays bounded however fast the reading goes.
-// The second thread is the only user of what `take` touches, and of the
-// output, until finish() or the destructor has joined it.
+// The reading thread copies each line into a batch; it writes a full batch
+// to the output and hands it to the second thread, which takes its lines
+// one by one: the write and the taking only read the batch, so they may run
+// at once, and the output gets every line in order. At most kQueuedBatches
+// batches wait, so memory stays bounded however fast the reading goes. The
+// second thread is the only user of what `take` touches until finish() or
+// the destructor has joined it.
 #pragma once
 
 #include <atomic>
@@ -32,7 +32,7 @@ using TakeLine = std::function<bool(std::string_view line, uint64_t number)>;
 
 class ParseThread {
  public:
-  ParseThread(TakeLine take, LineWriter& output) : take_(std::move(take)), output_(output) {}
+  ParseThread(TakeLine take, LineWriter& output) : output_(output), take_(std::move(take)) {}
   ParseThread(const ParseThread&) = delete;
   ParseThread& operator=(const ParseThread&) = delete;
   // Stops the thread after the batch it is at, dropping the batches left.
@@ -42,11 +42,12 @@ class ParseThread {
   bool start();
 
   // Adds the line numbered `number` (lines come in file order, without
-  // their line end). False once a line was refused: the caller stops.
+  // their line end); it reaches the output before any later line. False
+  // once a line was refused: the caller stops.
   bool add(std::string_view line, uint64_t number);
 
-  // Hands over the last batch and waits until every line is taken and
-  // written; throws what the thread threw. False when a line was refused.
+  // Writes and hands over the last batch and waits until every line is
+  // taken; throws what the thread threw. False when a line was refused.
   bool finish();
 
  private:
@@ -57,14 +58,14 @@ class ParseThread {
 
   void handOver();
   void run();
-  void takeAndWrite(const Batch& batch);
+  void takeLines(const Batch& batch);
   void stop();
 
   // Each thread's own data on cache lines of their own, apart from what
   // they share: a line that both write would pass between the processors.
-  Batch filling_;              // the reading thread's
-  alignas(64) TakeLine take_;  // the second thread's
+  Batch filling_;  // the reading thread's
   LineWriter& output_;
+  alignas(64) TakeLine take_;     // the second thread's
   alignas(64) std::mutex mutex_;  // guards what follows
   std::condition_variable changed_;
   std::deque<Batch> queued_;
