@@ -100,7 +100,10 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
 void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   IndexTable& table = *index.table;
   const std::vector<Hashed>& rows = chunk.hashed;
-  constexpr std::size_t kAhead = 8;
+  // The home slots of the rows kAhead on are fetched ahead. Chain3 x10's
+  // last index (medians of 5): 0.59 s 8 rows ahead, 0.52 s 16, 0.51 s 24,
+  // 0.54 s 40.
+  constexpr std::size_t kAhead = 24;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size()) prefetch(&table.slots[rows[i + kAhead].home]);
     const Hashed& h = rows[i];
