@@ -91,7 +91,7 @@ TEST(ReadInput, DeviceErrorIsNotTakenForTheEndOfTheFile) {
 // A large block's later lines are taken on a second thread: its rows, its
 // copy and the warnings about its lines are those of a reading on one.
 TEST(ReadInput, LargeBlockReadOnTwoThreadsGivesWhatOneThreadGives) {
-  ASSERT_TRUE(parsesInParallel()) << "needs a second processor";
+  if (!parsesInParallel()) GTEST_SKIP() << "needs a second processor and no address-space limit";
   std::string data;  // the data text: each line followed by a comma
   std::string text = "join(R)\nR(a int, b char(9))\n";
   int32_t lines = 0;
