@@ -14,6 +14,11 @@ namespace {
 constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
 constexpr std::size_t kQueuedBatches = 2;
 
+// Room for a batch of short lines and the line that fills it.
+void reserveBatch(std::string& lines) {
+  lines.reserve(kBatchBytes + kBatchBytes / 4);
+}
+
 }  // namespace
 
 ParseThread::~ParseThread() {
@@ -25,7 +30,7 @@ ParseThread::~ParseThread() {
 }
 
 bool ParseThread::start() {
-  filling_.lines.reserve(kBatchBytes + kBatchBytes / 4);
+  reserveBatch(filling_.lines);
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -68,6 +73,7 @@ void ParseThread::handOver() {
   next.lines.clear();
   // A batch that grew for a long line does not keep that room.
   if (next.lines.capacity() > 2 * kBatchBytes) next.lines.shrink_to_fit();
+  reserveBatch(next.lines);
   filling_ = std::move(next);
 }
 

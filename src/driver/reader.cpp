@@ -88,8 +88,9 @@ constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
 
 // The second thread's share of a block, kept apart from the reading
 // thread's data: a cache line that both threads write would pass between
-// the processors at every line (chain3 x10: twice the processor time). The
-// matrix and the block's watch move here while the thread runs.
+// the processors at every line (chain3 x10: 1.5 to 2.5 times the processor
+// time of the reading). The matrix and the block's watch move here while
+// the thread runs.
 struct alignas(64) ParseSide {
   MatrixBuilder builder;
   BlockWatch block;
