@@ -1,6 +1,5 @@
 #include "driver/parse_thread.h"
 
-#include <cstring>
 #include <system_error>
 
 #include "driver/memory.h"
@@ -15,8 +14,9 @@ constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
 constexpr std::size_t kQueuedBatches = 2;
 
 // Room for a batch of short lines and the line that fills it.
-void reserveBatch(std::string& lines) {
-  lines.reserve(kBatchBytes + kBatchBytes / 4);
+void reserveBatch(LineBatch& batch) {
+  batch.text.reserve(kBatchBytes + kBatchBytes / 4);
+  batch.ends.reserve(kBatchBytes / 8);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ ParseThread::~ParseThread() {
 }
 
 bool ParseThread::start() {
-  reserveBatch(filling_.lines);
+  reserveBatch(filling_);
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -40,15 +40,16 @@ bool ParseThread::start() {
 }
 
 bool ParseThread::add(std::string_view line, uint64_t number) {
-  if (filling_.lines.empty()) filling_.firstLine = number;
-  filling_.lines.append(line);
-  filling_.lines.push_back('\n');
-  if (filling_.lines.size() >= kBatchBytes) handOver();
+  if (filling_.ends.empty()) filling_.firstLine = number;
+  filling_.text.append(line);
+  filling_.ends.push_back(filling_.text.size());
+  filling_.text.push_back('\n');
+  if (filling_.text.size() >= kBatchBytes) handOver();
   return !refused_;
 }
 
 bool ParseThread::finish() {
-  if (!filling_.lines.empty()) handOver();
+  if (!filling_.ends.empty()) handOver();
   stop();
   if (error_) std::rethrow_exception(error_);
   return !refused_;
@@ -58,8 +59,8 @@ bool ParseThread::finish() {
 // already, and starts filling a spare one. The reading thread writes: the
 // taking is the larger share of the work.
 void ParseThread::handOver() {
-  writeLines(output_, filling_.lines);
-  Batch next;
+  writeLines(output_, filling_.text);
+  LineBatch next;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return refused_ || queued_.size() < kQueuedBatches; });
@@ -70,16 +71,17 @@ void ParseThread::handOver() {
     }
   }
   changed_.notify_all();
-  next.lines.clear();
+  next.text.clear();
+  next.ends.clear();
   // A batch that grew for a long line does not keep that room.
-  if (next.lines.capacity() > 2 * kBatchBytes) next.lines.shrink_to_fit();
-  reserveBatch(next.lines);
+  if (next.text.capacity() > 2 * kBatchBytes) next.text.shrink_to_fit();
+  reserveBatch(next);
   filling_ = std::move(next);
 }
 
 void ParseThread::run() {
   for (;;) {
-    Batch batch;
+    LineBatch batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return closing_ || !queued_.empty(); });
@@ -88,7 +90,7 @@ void ParseThread::run() {
       queued_.pop_front();
     }
     changed_.notify_all();
-    takeLines(batch);
+    take(batch);
     std::lock_guard<std::mutex> lock(mutex_);
     spare_.push_back(std::move(batch));
   }
@@ -96,20 +98,13 @@ void ParseThread::run() {
 
 // Takes the batch's lines; a refusal or an exception ends the taking, and
 // what the thread threw goes to finish().
-void ParseThread::takeLines(const Batch& batch) {
-  bool taken = true;
+void ParseThread::take(const LineBatch& batch) {
+  bool taken = false;
   try {
-    const char* at = batch.lines.data();
-    const char* const end = at + batch.lines.size();
-    for (uint64_t number = batch.firstLine; taken && at != end; ++number) {
-      const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      taken = take_(std::string_view(at, static_cast<std::size_t>(lineEnd - at)), number);
-      at = lineEnd + 1;
-    }
+    taken = take_(batch);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = std::current_exception();
-    taken = false;
   }
   if (taken) return;
   {

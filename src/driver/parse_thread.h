@@ -4,7 +4,7 @@
 // The reading thread copies each line into a batch; it writes a full batch
 // to the output and hands it to the second thread, which takes its lines
 // one by one: the write and the taking only read the batch, so they may run
-// at once, and the output gets every line in order. At most kQueuedBatches
+// at once, and the output gets every line in order. At most kQueuedLineBatches
 // batches wait, so memory stays bounded however fast the reading goes. The
 // second thread is the only user of what `take` touches until finish() or
 // the destructor has joined it.
@@ -26,13 +26,29 @@
 
 namespace natjoin {
 
-// Takes one data line, numbered `number` in the file; false stops the
-// taking (a refusal: the block is too large).
-using TakeLine = std::function<bool(std::string_view line, uint64_t number)>;
+// Data lines in file order: line i is text[ends[i - 1] + 1, ends[i]) (from
+// 0 for the first), each followed by '\n', and numbered firstLine + i in
+// the file.
+struct LineBatch {
+  std::string text;
+  std::vector<std::size_t> ends;
+  uint64_t firstLine = 0;
+
+  std::size_t size() const { return ends.size(); }
+  std::string_view line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1] + 1;
+    return std::string_view(text).substr(begin, ends[i] - begin);
+  }
+};
+
+// Takes the lines of a batch; false stops the taking (a refusal: the block
+// is too large). Called once per batch, so that no call per line goes
+// through the std::function.
+using TakeLines = std::function<bool(const LineBatch& batch)>;
 
 class ParseThread {
  public:
-  ParseThread(TakeLine take, LineWriter& output) : output_(output), take_(std::move(take)) {}
+  ParseThread(TakeLines take, LineWriter& output) : output_(output), take_(std::move(take)) {}
   ParseThread(const ParseThread&) = delete;
   ParseThread& operator=(const ParseThread&) = delete;
   // Stops the thread after the batch it is at, dropping the batches left.
@@ -51,25 +67,20 @@ class ParseThread {
   bool finish();
 
  private:
-  struct Batch {
-    std::string lines;  // each followed by '\n'
-    uint64_t firstLine = 0;
-  };
-
   void handOver();
   void run();
-  void takeLines(const Batch& batch);
+  void take(const LineBatch& batch);
   void stop();
 
   // Each thread's own data on cache lines of their own, apart from what
   // they share: a line that both write would pass between the processors.
-  Batch filling_;  // the reading thread's
+  LineBatch filling_;  // the reading thread's
   LineWriter& output_;
-  alignas(64) TakeLine take_;     // the second thread's
+  alignas(64) TakeLines take_;    // the second thread's
   alignas(64) std::mutex mutex_;  // guards what follows
   std::condition_variable changed_;
-  std::deque<Batch> queued_;
-  std::vector<Batch> spare_;
+  std::deque<LineBatch> queued_;
+  std::vector<LineBatch> spare_;
   bool closing_ = false;              // no more batches come
   std::atomic<bool> refused_{false};  // a line was refused, or the thread threw; set under mutex_
   std::exception_ptr error_;

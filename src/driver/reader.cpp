@@ -101,8 +101,12 @@ struct alignas(64) ParseSide {
 std::unique_ptr<ParseThread> startParseThread(Reading& r, BlockWatch& b, MatrixBuilder& builder,
                                               std::unique_ptr<ParseSide>& side) {
   side = std::make_unique<ParseSide>(ParseSide{std::move(builder), b});
-  auto take = [&r, s = side.get()](std::string_view line, uint64_t number) {
-    return takeDataLine(s->builder, r.watch, s->block, line, number);
+  auto take = [&r, s = side.get()](const LineBatch& batch) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (!takeDataLine(s->builder, r.watch, s->block, batch.line(i), batch.firstLine + i))
+        return false;
+    }
+    return true;
   };
   auto parser = std::make_unique<ParseThread>(take, r.output);
   if (parser->start()) return parser;

@@ -32,8 +32,9 @@ TEST(ParseThread, TakesEveryLineInOrderAndWritesItAfterTheBufferedLines) {
   writeLine(w, "header");  // still buffered when the thread starts
   Taken taken;
   ParseThread parser(
-      [&](std::string_view line, uint64_t number) {
-        taken.emplace_back(line, number);
+      [&](const LineBatch& batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+          taken.emplace_back(batch.line(i), batch.firstLine + i);
         return true;
       },
       w);
@@ -54,7 +55,8 @@ TEST(ParseThread, TakesEveryLineInOrderAndWritesItAfterTheBufferedLines) {
 TEST(ParseThread, RefusedLineStopsTheReading) {
   std::ostringstream out;
   LineWriter w = openWriter(out);
-  ParseThread parser([](std::string_view, uint64_t number) { return number < 5000; }, w);
+  ParseThread parser([](const LineBatch& batch) { return batch.firstLine + batch.size() < 5000; },
+                     w);
   ASSERT_TRUE(parser.start());
   const int added = addLines(parser, 400000);
   EXPECT_LT(added, 400000);  // the reader learns of the refusal within a few batches
@@ -65,8 +67,8 @@ TEST(ParseThread, ExceptionOnTheThreadReachesFinish) {
   std::ostringstream out;
   LineWriter w = openWriter(out);
   ParseThread parser(
-      [](std::string_view, uint64_t number) {
-        if (number == 20000) throw std::bad_alloc();
+      [](const LineBatch& batch) {
+        if (batch.firstLine + batch.size() > 20000) throw std::bad_alloc();
         return true;
       },
       w);
