@@ -131,7 +131,7 @@ bool endParseThread(ParseThread& parser, ParseSide& side, BlockWatch& b, MatrixB
 ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows) {
   std::unique_ptr<ParseSide> side;  // outlives the thread
   std::unique_ptr<ParseThread> parser;
-  bool mayParseInParallel = parsesInParallel();
+  bool mayParseInParallel = true;  // until the block is large enough to ask
   std::string_view line;
   bool ended = false;
   while (nextLine(r, line)) {
@@ -147,7 +147,9 @@ ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std:
     writeLine(r.output, line);
     if (!takeDataLine(builder, r.watch, b, line, r.lines.lineNumber)) return ReadStatus::tooLarge;
     if (mayParseInParallel && builder.matrix.text.size() >= kParallelBytes) {
-      if (r.ahead == nullptr || !buildsAhead(*r.ahead))
+      // Asked this late, as asking costs system calls: a join line of
+      // 100 000 one-row blocks took 0.3 s more when each block asked.
+      if (parsesInParallel() && (r.ahead == nullptr || !buildsAhead(*r.ahead)))
         parser = startParseThread(r, b, builder, side);
       mayParseInParallel = false;
     }
