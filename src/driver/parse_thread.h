@@ -2,12 +2,12 @@
 // reading thread reads on.
 //
 // The reading thread copies each line into a batch; it writes a full batch
-// to the output and hands it to the second thread, which takes its lines
-// one by one: the write and the taking only read the batch, so they may run
-// at once, and the output gets every line in order. At most kQueuedLineBatches
-// batches wait, so memory stays bounded however fast the reading goes. The
-// second thread is the only user of what `take` touches until finish() or
-// the destructor has joined it.
+// to the output and hands it to the second thread, which takes its lines:
+// the write and the taking only read the batch, so they may run at once,
+// and the output gets every line in order. At most two batches wait, so
+// memory stays bounded however fast the reading goes. The second thread is
+// the only user of what `take` touches until finish() or the destructor
+// has joined it.
 #pragma once
 
 #include <atomic>
