@@ -39,7 +39,6 @@ struct Grouping {
 // One chunk of rows made ready for insertion: its usable rows as hashed,
 // and the scratch space of hashing; reused from chunk to chunk.
 struct Chunk {
-  int32_t usableRows = 0;
   std::vector<Hashed> hashed;
   Cells keys, scratch, cells;
 };
@@ -64,12 +63,10 @@ constexpr bool kTwoThreads = true;
 void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
-  chunk.usableRows = 0;
   const int32_t to = from + std::min(kChunkRows, t.rowNumber - from);
   for (int32_t r = from; r < to; ++r) {
     const std::string_view row = rowAt(t, r);
     if (!selfPairsAgree(plan, row, chunk.cells)) continue;
-    ++chunk.usableRows;
     chunk.keys.clear();
     appendCellsAt(row, index.keyCols, chunk.keys, chunk.scratch);
     const uint64_t hash = hashKey(chunk.keys.data(), index.keyCols.size());
@@ -150,7 +147,7 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan, bool twoThreads) {
     std::future<void> next;
     if (!last) next = startHashing(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
     insertChunk(index, chunks[k], grouping);
-    index.usableRows += chunks[k].usableRows;
+    index.usableRows += static_cast<int32_t>(chunks[k].hashed.size());
     if (last) break;
     next.get();
   }
