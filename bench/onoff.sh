@@ -13,7 +13,7 @@ runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
-switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX NATJOIN_TWO_THREAD_BUILD NATJOIN_PARALLEL_READ})
+switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX NATJOIN_PARALLEL_READ})
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \
@@ -40,6 +40,8 @@ for entry in "${shapes[@]}"; do
   shape=${entry%%:*} scale=1
   [[ $entry == *:* ]] && scale=${entry#*:}
   dir=bench/data/$shape-$scale
+  label=$shape
+  [[ $scale == 1 ]] || label="$shape ×$scale"
   [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
   for switch in "${switches[@]}"; do
     on=() off=() ratios=()
@@ -49,7 +51,7 @@ for entry in "${shapes[@]}"; do
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
     cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"
-    printf '| %s | %s | %s | %s | %s |\n' "$shape" "$switch" "$(printf '%s\n' "${on[@]}" | median)" \
+    printf '| %s | %s | %s | %s | %s |\n' "$label" "$switch" "$(printf '%s\n' "${on[@]}" | median)" \
       "$(printf '%s\n' "${off[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
   done
 done

@@ -30,17 +30,17 @@ bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   return columnCount(relations, k + 1) <= kMostColumns && !addressSpaceLimited();
 }
 
-// Builds the indexes in the queue until it is empty, each on two threads
-// when `twoThreads`; called and left with `lock` held. A failed build is
+// Builds the indexes in the queue until it is empty; called and left with
+// `lock` held. A failed build is
 // dropped, and nothing escapes the worker: the join builds that index again
 // and meets the failure itself.
-void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock, bool twoThreads) {
+void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock) {
   while (!ahead.queue.empty()) {
     EarlyIndex early = std::move(ahead.queue.front());
     ahead.queue.pop_front();
     lock.unlock();
     try {
-      buildEarlyIndex(early, twoThreads);
+      buildEarlyIndex(early);
       lock.lock();
       ahead.built.push_back(std::move(early));
     } catch (...) {
@@ -51,7 +51,7 @@ void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock, bool two
 
 void work(IndexAhead& ahead) {
   std::unique_lock<std::mutex> lock(ahead.mutex);
-  buildQueued(ahead, lock, false);  // the reader has the other core
+  buildQueued(ahead, lock);
   ahead.working = false;
 }
 
@@ -101,7 +101,7 @@ bool buildsAhead(IndexAhead& ahead) {
 
 std::vector<EarlyIndex> takeIndexesAhead(IndexAhead& ahead) {
   std::unique_lock<std::mutex> lock(ahead.mutex);
-  buildQueued(ahead, lock, true);  // reading is over: its core helps
+  buildQueued(ahead, lock);  // reading is over: the calling thread helps
   lock.unlock();
   if (ahead.worker.joinable()) ahead.worker.join();
   return std::move(ahead.built);

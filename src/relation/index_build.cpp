@@ -1,8 +1,6 @@
 #include "relation/index_build.h"
 
 #include <algorithm>
-#include <future>
-#include <system_error>
 
 #include "relation/index_slots.h"
 #include "relation/prefetch.h"
@@ -48,18 +46,7 @@ struct Chunk {
 // 2^16 to 2^18 (medians of 5); 2^16 keeps a chunk at 1 MiB.
 constexpr int32_t kChunkRows = 1 << 16;
 
-// Hashing a chunk takes longer than inserting it (chain3 3M's last index:
-// 0.08 and 0.06 s), so the next chunk is hashed on a second thread while
-// one is inserted, where the caller has a core to spare.
-#if defined(NATJOIN_NO_TWO_THREAD_BUILD)
-constexpr bool kTwoThreads = false;
-#else
-constexpr bool kTwoThreads = true;
-#endif
-
-// Hashes the keys of the usable rows of the chunk from row `from`. Reads
-// of the index only its relation, key columns and table size, so that it
-// may run beside an insertion.
+// Hashes the keys of the usable rows of the chunk from row `from`.
 void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
@@ -120,36 +107,16 @@ void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   }
 }
 
-// Starts hashing the chunk from `from`: on a second thread when
-// `twoThreads` and one starts, otherwise when the result is asked for.
-std::future<void> startHashing(const RowIndex& index, const StepPlan& plan, int32_t from,
-                               Chunk& chunk, bool twoThreads) {
-  auto hash = [&index, &plan, from, &chunk] { hashChunk(index, plan, from, chunk); };
-  if (twoThreads) {
-    try {
-      return std::async(std::launch::async, hash);
-    } catch (const std::system_error&) {
-    }
-  }
-  return std::async(std::launch::deferred, hash);
-}
-
-// Inserts the rows chunk after chunk; with `twoThreads`, the next chunk is
-// hashed while one is inserted.
-Grouping groupByKey(RowIndex& index, const StepPlan& plan, bool twoThreads) {
+// Hashes and inserts the rows chunk after chunk.
+Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
-  Chunk chunks[2];
-  hashChunk(index, plan, 0, chunks[0]);
-  for (int32_t from = 0, k = 0;; from += kChunkRows, k ^= 1) {
-    const bool last = rows - from <= kChunkRows;
-    std::future<void> next;
-    if (!last) next = startHashing(index, plan, from + kChunkRows, chunks[k ^ 1], twoThreads);
-    insertChunk(index, chunks[k], grouping);
-    index.usableRows += static_cast<int32_t>(chunks[k].hashed.size());
-    if (last) break;
-    next.get();
+  Chunk chunk;
+  for (int32_t from = 0; from < rows; from += kChunkRows) {
+    hashChunk(index, plan, from, chunk);
+    insertChunk(index, chunk, grouping);
+    index.usableRows += static_cast<int32_t>(chunk.hashed.size());
   }
   return grouping;
 }
@@ -209,8 +176,8 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan, bool twoThreads) {
-  placeGroups(index, groupByKey(index, plan, twoThreads && kTwoThreads));
+void buildTable(RowIndex& index, const StepPlan& plan) {
+  placeGroups(index, groupByKey(index, plan));
 }
 
 }  // namespace natjoin

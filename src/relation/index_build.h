@@ -9,9 +9,7 @@ namespace natjoin {
 
 // Fills the table of `index`, whose relation, key columns (at least one)
 // and empty table are set, with the usable rows of its relation (two or
-// more rows), and counts them in `usableRows`. With `twoThreads`, a second
-// thread hashes rows while the calling one inserts them; one that cannot
-// start leaves its work to the calling thread.
-void buildTable(RowIndex& index, const StepPlan& plan, bool twoThreads);
+// more rows), and counts them in `usableRows`.
+void buildTable(RowIndex& index, const StepPlan& plan);
 
 }  // namespace natjoin

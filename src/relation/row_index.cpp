@@ -111,7 +111,7 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
 
 }  // namespace
 
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan, bool twoThreads) {
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
@@ -125,7 +125,7 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan, bool twoThreads) {
     index.table->rows = usableStarts(index, plan);
   } else {
     index.table = std::make_unique<IndexTable>();
-    buildTable(index, plan, twoThreads);
+    buildTable(index, plan);
   }
   return index;
 }

@@ -59,9 +59,8 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
 // `t` and the plan's lists must outlive the index, and the text of `t` be
-// shorter than kMaxRowStart. With `twoThreads`, a large index takes a
-// second thread (see buildTable), for a caller that has a core to spare.
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan, bool twoThreads = false);
+// shorter than kMaxRowStart.
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
 // The count of an index's usable rows without the rows: for
 // the first step, whose relation the join walks in place.

@@ -196,16 +196,16 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
 
 // Every relation after the first indexed early, as if for a walk in
 // join-line order.
-std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations, bool twoThreads = false) {
+std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
   std::vector<EarlyIndex> early;
   for (std::size_t k = 1; k < relations.size(); ++k) {
     early.push_back(planEarlyIndex(relations, k));
-    buildEarlyIndex(early.back(), twoThreads);
+    buildEarlyIndex(early.back());
   }
   return early;
 }
 
-// A large index is built in chunks of rows, on one thread or two; a group
+// A large index is built in chunks of rows; a group
 // whose rows lie in several chunks still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
@@ -222,7 +222,7 @@ TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   }
   const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
   EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
-  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations, true)).relation), expected);
+  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations)).relation), expected);
 }
 
 // A random relation set: few column names, two types, small value sets, so
