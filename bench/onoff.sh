@@ -21,12 +21,14 @@ for switch in "${switches[@]}"; do
   cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
 done
 
-# Wall seconds of one run that writes OUTPUT, into a new file (see
-# measure in bench/run.sh), after the previous run's output is on disk.
+# Wall seconds of one run that reads INPUT and writes OUTPUT, into a new
+# file, with INPUT in memory and the previous run's output on disk (see
+# measure in bench/run.sh).
 seconds() {
-  local start end output=$1
-  shift
+  local start end input=$1 output=$2
+  shift 2
   rm -f "$output"
+  cat "$input" >/dev/null
   sync
   start=$(date +%s.%N)
   "$@" </dev/null >/dev/null
@@ -46,8 +48,8 @@ for entry in "${shapes[@]}"; do
   for switch in "${switches[@]}"; do
     on=() off=() ratios=()
     for ((i = 0; i < runs; i++)); do
-      a=$(seconds "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
-      b=$(seconds "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+      a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
+      b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
     cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"

@@ -30,18 +30,23 @@ if ((${#missing[@]} > 0)); then
 fi
 [[ -d bench/node_modules/@duckdb/node-api ]] || (cd bench && npm install --no-audit --no-fund >/dev/null)
 
-# Prints "seconds kilobytes" for one timed command that writes OUTPUT, or
-# "timeout 0". The previous run's output is written to disk first, so that
-# its write-back does not take a core from this run, and OUTPUT is removed:
-# every run writes a new file, as a first run does. (On ext4, a file emptied
-# on opening is written back when it is closed: with outputs left from the
-# run before, chain3 x10 took natjoin 0.3-0.4 s more, at its close, and
-# DuckDB 0.3-1 s more.)
+# Prints "seconds kilobytes" for one timed command that reads the files
+# INPUTS (one word) and writes OUTPUT, or "timeout 0". The inputs are read
+# first, untimed, so that every tool starts with its input in memory: this
+# machine drops file pages unused for about a minute, and natjoin's input,
+# which no other tool reads, went cold during sqlite3's minute on chain3 x10
+# (natjoin 5.10 s with it cold, 3.5-4.2 s warm). The previous run's output
+# is written to disk first, so that its write-back does not take a core from
+# this run, and OUTPUT is removed: every run writes a new file, as a first
+# run does. (On ext4, a file emptied on opening is written back when it is
+# closed: with outputs left from the run before, chain3 x10 took natjoin
+# 0.3-0.4 s more, at its close, and DuckDB 0.3-1 s more.)
 measure() {
-  local log status=0 output=$1
-  shift
+  local log status=0 output=$1 inputs=$2
+  shift 2
   log=$(mktemp)
   rm -f "$output"
+  cat $inputs >/dev/null
   sync
   timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
   if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
@@ -74,6 +79,12 @@ output_of() {
     duckdb | duckdb1) echo "$2/duckdb.out" ;;
   esac
 }
+inputs_of() {
+  case $1 in
+    natjoin) echo "$2/input.txt" ;;
+    *) echo "$2/"*.csv ;;
+  esac
+}
 command_of() {
   local tool=$1 dir=$2 names
   read -r -a names <"$dir/order.txt"
@@ -99,7 +110,7 @@ for entry in "${shapes[@]}"; do
   for ((i = 0; i < runs; i++)); do
     for tool in "${tools[@]}"; do
       [[ $tool == natjoin || $peers == true ]] || continue
-      read -r t m < <(measure "$(output_of "$tool" "$dir")" $(command_of "$tool" "$dir"))
+      read -r t m < <(measure "$(output_of "$tool" "$dir")" "$(inputs_of "$tool" "$dir")" $(command_of "$tool" "$dir"))
       times[$tool]+="$t " mems[$tool]+="$m "
     done
   done
