@@ -35,7 +35,9 @@ fi
 # first, untimed, so that every tool starts with its input in memory: this
 # machine drops file pages unused for about a minute, and natjoin's input,
 # which no other tool reads, went cold during sqlite3's minute on chain3 x10
-# (natjoin 5.10 s with it cold, 3.5-4.2 s warm). The previous run's output
+# (natjoin's median 5.10 s in that sitting; by hand, a run whose input had
+# been dropped took 5.08 and 4.08 s, one right after it 4.10 and 4.03 s).
+# The previous run's output
 # is written to disk first, so that its write-back does not take a core from
 # this run, and OUTPUT is removed: every run writes a new file, as a first
 # run does. (On ext4, a file emptied on opening is written back when it is
