@@ -37,12 +37,12 @@ fi
 # which no other tool reads, went cold during sqlite3's minute on chain3 x10
 # (natjoin's median 5.10 s in that sitting; by hand, a run whose input had
 # been dropped took 5.08 and 4.08 s, one right after it 4.10 and 4.03 s).
-# The previous run's output
-# is written to disk first, so that its write-back does not take a core from
-# this run, and OUTPUT is removed: every run writes a new file, as a first
-# run does. (On ext4, a file emptied on opening is written back when it is
-# closed: with outputs left from the run before, chain3 x10 took natjoin
-# 0.3-0.4 s more, at its close, and DuckDB 0.3-1 s more.)
+# The previous run's output is written to disk first, so that its
+# write-back does not take a core from this run, and OUTPUT is removed:
+# every run writes a new file, as a first run does. (On ext4, a file
+# emptied on opening is written back when it is closed: with outputs left
+# from the run before, chain3 x10 took natjoin 0.3-0.4 s more, at its close,
+# and DuckDB 0.3-1 s more.)
 measure() {
   local log status=0 output=$1 inputs=$2
   shift 2
