@@ -35,14 +35,24 @@ fi
 # first, untimed, so that every tool starts with its input in memory: this
 # machine drops file pages unused for about a minute, and natjoin's input,
 # which no other tool reads, went cold during sqlite3's minute on chain3 x10
-# (natjoin's median 5.10 s in that sitting; by hand, a run whose input had
-# been dropped took 5.08 and 4.08 s, one right after it 4.10 and 4.03 s).
+# (by hand, a run whose input had been dropped took 5.08 and 4.08 s, one
+# right after it 4.10 and 4.03 s).
 # The previous run's output is written to disk first, so that its
 # write-back does not take a core from this run, and OUTPUT is removed:
 # every run writes a new file, as a first run does. (On ext4, a file
 # emptied on opening is written back when it is closed: with outputs left
 # from the run before, chain3 x10 took natjoin 0.3-0.4 s more, at its close,
 # and DuckDB 0.3-1 s more.)
+#
+# After a run that took much memory (previous_kb, or one stopped by the
+# time limit), the next waits settle seconds: for some seconds after such
+# a process ends, whatever runs next is slowed, probably as the machine
+# takes its memory back. Seen on chain3 x10, three times each: natjoin right after
+# DuckDB on one thread took 7.04, 4.91 and 5.17 s against 5.50, 3.95 and
+# 4.56 s right after itself; 10 s after DuckDB, 3.83, 4.22 and 4.17 s
+# against 4.26, 3.86 and 4.31 s.
+previous_kb=0
+settle=${BENCH_SETTLE:-10}
 measure() {
   local log status=0 output=$1 inputs=$2
   shift 2
@@ -50,6 +60,7 @@ measure() {
   rm -f "$output"
   cat $inputs >/dev/null
   sync
+  ((previous_kb < 262144)) || sleep "$settle"
   timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
   if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
   rm -f "$log"
@@ -113,6 +124,8 @@ for entry in "${shapes[@]}"; do
     for tool in "${tools[@]}"; do
       [[ $tool == natjoin || $peers == true ]] || continue
       read -r t m < <(measure "$(output_of "$tool" "$dir")" "$(inputs_of "$tool" "$dir")" $(command_of "$tool" "$dir"))
+      previous_kb=$m
+      [[ $t == timeout ]] && previous_kb=$((1 << 40))
       times[$tool]+="$t " mems[$tool]+="$m "
     done
   done
