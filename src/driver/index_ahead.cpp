@@ -31,9 +31,8 @@ bool pays(const std::vector<Tabla>& relations, std::size_t k) {
 }
 
 // Builds the indexes in the queue until it is empty; called and left with
-// `lock` held. A failed build is
-// dropped, and nothing escapes the worker: the join builds that index again
-// and meets the failure itself.
+// `lock` held. A failed build is dropped, and nothing escapes the worker:
+// the join builds that index again and meets the failure itself.
 void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock) {
   while (!ahead.queue.empty()) {
     EarlyIndex early = std::move(ahead.queue.front());
