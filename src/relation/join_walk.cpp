@@ -70,7 +70,7 @@ void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials,
   for (std::size_t p = 0; p < partials.size(); p += step) {
     for (const KeyPart& part : key.parts) {
       const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
-      prefetch(rowFrom(source, partials[p + static_cast<std::size_t>(part.step)]).data());
+      prefetchHead(rowFrom(source, partials[p + static_cast<std::size_t>(part.step)]));
     }
   }
   for (std::size_t p = 0; p < partials.size(); p += step)
@@ -97,7 +97,7 @@ void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans) {
     if (span.size() < 2) continue;
     const RowStart* end = span.begin + std::min(span.size(), kAtMost);
     for (const RowStart* row = span.begin; row != end; ++row)
-      prefetch(rowFrom(t, *row).data());
+      prefetchHead(rowFrom(t, *row));
   }
 }
 

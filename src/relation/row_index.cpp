@@ -196,7 +196,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   }
   const IndexTable& table = *index.table;
   singles.resize(count);
-  const char* text = index.relation->matrix->text.data();
+  const Tabla& relation = *index.relation;
   std::vector<uint64_t> hashes(count);
   std::vector<std::size_t> at(count);  // each probe's first slot of the key's tag, or free
   for (std::size_t i = 0; i < count; ++i) {
@@ -214,7 +214,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
     if (slot & kSeveral)
       prefetch(&table.groupStart[slot & kValue]);
     else
-      prefetch(text + (slot & kValue));
+      prefetchHead(rowFrom(relation, slot & kValue));
   }
   for (const std::size_t i : at) {
     const uint64_t slot = table.slots[i];
@@ -222,7 +222,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   }
   for (const std::size_t i : at) {
     const uint64_t slot = table.slots[i];
-    if (slot & kSeveral) prefetch(text + firstRowOf(index, slot));
+    if (slot & kSeveral) prefetchHead(rowFrom(relation, firstRowOf(index, slot)));
   }
   // The probes go on from there: the slots before hold other tags.
   for (std::size_t i = 0; i < count; ++i) {
