@@ -23,6 +23,14 @@ constexpr bool kEnabled = false;
 constexpr bool kEnabled = true;
 #endif
 
+bool twoThreadsPay() {
+#if defined(NATJOIN_NO_PARALLEL_BUILD)
+  return false;
+#else
+  return helperThreadPays();
+#endif
+}
+
 bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   if (!kEnabled || k == 0 || k >= kMostRelations || relations[k].rowNumber < kLeastRows)
     return false;
@@ -30,16 +38,20 @@ bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   return columnCount(relations, k + 1) <= kMostColumns && !addressSpaceLimited();
 }
 
-// Builds the indexes in the queue until it is empty; called and left with
-// `lock` held. A failed build is dropped, and nothing escapes the worker:
-// the join builds that index again and meets the failure itself.
-void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock) {
-  while (!ahead.queue.empty()) {
+// Builds the indexes in the queue, the worker only those released;
+// called and left with `lock` held. A failed build is dropped, and nothing
+// escapes the worker: the join builds that index again and meets the
+// failure itself.
+void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock, bool onWorker) {
+  while (!ahead.queue.empty() && (!onWorker || ahead.released > 0)) {
     EarlyIndex early = std::move(ahead.queue.front());
     ahead.queue.pop_front();
+    if (ahead.released > 0) --ahead.released;
     lock.unlock();
     try {
-      buildEarlyIndex(early);
+      // Reading is over when the calling thread builds, so a helper thread
+      // has a processor.
+      buildEarlyIndex(early, !onWorker && twoThreadsPay());
       lock.lock();
       ahead.built.push_back(std::move(early));
     } catch (...) {
@@ -50,7 +62,7 @@ void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock) {
 
 void work(IndexAhead& ahead) {
   std::unique_lock<std::mutex> lock(ahead.mutex);
-  buildQueued(ahead, lock);
+  buildQueued(ahead, lock, true);
   ahead.working = false;
 }
 
@@ -78,11 +90,17 @@ void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::siz
   auto& queue = ahead.queue;
   queue.erase(std::remove_if(queue.begin(), queue.end(), [&](auto& e) { return isFor(e, k); }),
               queue.end());
+  ahead.released = std::min(ahead.released, queue.size());
   auto& built = ahead.built;
   built.erase(std::remove_if(built.begin(), built.end(), [&](auto& e) { return isFor(e, k); }),
               built.end());
   queue.push_back(std::move(planned));
-  if (ahead.working) return;
+}
+
+void readingOn(IndexAhead& ahead) {
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  ahead.released = ahead.queue.size();
+  if (ahead.working || ahead.released == 0) return;
   // The worker has left its loop (or never ran): it ends at once.
   if (ahead.worker.joinable()) ahead.worker.join();
   ahead.working = true;
@@ -100,7 +118,7 @@ bool buildsAhead(IndexAhead& ahead) {
 
 std::vector<EarlyIndex> takeIndexesAhead(IndexAhead& ahead) {
   std::unique_lock<std::mutex> lock(ahead.mutex);
-  buildQueued(ahead, lock);  // reading is over: the calling thread helps
+  buildQueued(ahead, lock, false);  // reading is over: the calling thread helps
   lock.unlock();
   if (ahead.worker.joinable()) ahead.worker.join();
   return std::move(ahead.built);

@@ -1,8 +1,11 @@
 // Builds the indexes of large relations on a second thread while the reader
 // reads the blocks after them, so that the join finds them ready (see
-// relation/early_index.h). Relations read while a build runs wait in a
-// queue, so the reader never waits; once the input is read, the calling
-// thread builds what still waits while the worker finishes its build. Only
+// relation/early_index.h). A relation's index waits in a queue until the
+// next block's header is read: the worker builds only beside reading, and
+// relations read while a build runs wait, so the reader never waits. Once
+// the input is read, the calling thread builds what still waits, each with
+// a helper thread, while the worker finishes its build: the last block's
+// index is built by two threads rather than one, the other idle. Only
 // where it pays: for relations of many rows after the first, on join lines
 // of modest length, and not under an address-space limit, where two builds
 // at once would raise the peak that the limit is measured against.
@@ -27,15 +30,19 @@ struct IndexAhead {
   std::thread worker;            // runs while the queue holds indexes to build
   std::mutex mutex;              // guards the fields below
   std::deque<EarlyIndex> queue;  // planned, not started
+  std::size_t released = 0;      // of the queue's first indexes, how many the worker may build
   std::vector<EarlyIndex> built;
   bool working = false;  // whether the worker takes more from the queue
 };
 
-// Plans the index of relations[k], just read, when it pays, and has it
-// built; drops what was planned or built for an earlier block of relations[k].
+// Plans the index of relations[k], just read, when it pays, and queues it;
+// drops what was planned or built for an earlier block of relations[k].
 // A build that cannot start or fails is dropped: the join then builds the
 // index itself.
 void indexAhead(IndexAhead& ahead, const std::vector<Tabla>& relations, std::size_t k);
+
+// Has the worker build what is queued: another block is about to be read.
+void readingOn(IndexAhead& ahead);
 
 // Whether the worker is building: the second processor is taken.
 bool buildsAhead(IndexAhead& ahead);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -95,6 +96,10 @@ bool addressSpaceLimited() {
 #else
   return false;
 #endif
+}
+
+bool helperThreadPays() {
+  return std::thread::hardware_concurrency() > 1 && !addressSpaceLimited();
 }
 
 }  // namespace natjoin

@@ -129,7 +129,7 @@ bool parsesInParallel() {
 #if defined(NATJOIN_NO_PARALLEL_READ)
   return false;
 #else
-  return std::thread::hardware_concurrency() > 1 && !addressSpaceLimited();
+  return helperThreadPays();
 #endif
 }
 

@@ -220,6 +220,7 @@ ReadStatus readBlocks(Reading& r, Names& names) {
     }
     BlockWatch block{names.expected(), r.lines.lineNumber, line};
     noteHeaderLine(r.watch.diagnostics, names.index, r.lines.lineNumber);
+    if (r.ahead != nullptr) readingOn(*r.ahead);  // the indexes queued are built beside this block
     const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
     if (status != ReadStatus::ok) return status;
     if (r.ahead != nullptr) indexAhead(*r.ahead, tablak, names.index);

@@ -1,6 +1,9 @@
 #include "relation/index_build.h"
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 #include "relation/index_slots.h"
 #include "relation/prefetch.h"
@@ -46,11 +49,13 @@ struct Chunk {
 // 2^16 to 2^18 (medians of 5); 2^16 keeps a chunk at 1 MiB.
 constexpr int32_t kChunkRows = 1 << 16;
 
-// Hashes the keys of the usable rows of the chunk from row `from`.
-void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk& chunk) {
+// Hashes the keys of the usable rows of the chunk from row `from`, before
+// row `end`.
+void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_t end,
+               Chunk& chunk) {
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
-  const int32_t to = from + std::min(kChunkRows, t.rowNumber - from);
+  const int32_t to = from + std::min(kChunkRows, end - from);
   for (int32_t r = from; r < to; ++r) {
     const std::string_view row = rowAt(t, r);
     if (!selfPairsAgree(plan, row, chunk.cells)) continue;
@@ -62,6 +67,18 @@ void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, Chunk&
   }
 }
 
+// Whether the row of `h` has the key of the row that starts at `start`. Its
+// key is taken from its text at the first call (`keyTaken`).
+bool sameKey(const RowIndex& index, const Hashed& h, RowStart start, Grouping& grouping,
+             bool& keyTaken) {
+  if (!keyTaken) {
+    grouping.keys.clear();
+    appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);
+    keyTaken = true;
+  }
+  return keyMatches(index, start, grouping.keys.data());
+}
+
 // The slot of the row's group, or the free slot where it belongs, while
 // every used slot holds the start of its group's first row. The row's key
 // is taken from its text only when a used slot's tag matches.
@@ -70,13 +87,7 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
   for (std::size_t i = h.home;; i = nextSlot(index, i)) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
-    if (!tagMatches(slot, h.slot)) continue;
-    if (!keyTaken) {
-      grouping.keys.clear();
-      appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);
-      keyTaken = true;
-    }
-    if (keyMatches(index, slot & kValue, grouping.keys.data())) return i;
+    if (tagMatches(slot, h.slot) && sameKey(index, h, slot & kValue, grouping, keyTaken)) return i;
   }
 }
 
@@ -114,10 +125,138 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   Grouping grouping;
   Chunk chunk;
   for (int32_t from = 0; from < rows; from += kChunkRows) {
-    hashChunk(index, plan, from, chunk);
+    hashChunk(index, plan, from, rows, chunk);
     insertChunk(index, chunk, grouping);
     index.usableRows += static_cast<int32_t>(chunk.hashed.size());
   }
+  return grouping;
+}
+
+// A table is filled by two threads at once from this many rows on, when
+// the caller allows it.
+constexpr int32_t kSharedRows = 1 << 17;
+
+// Slots that two threads fill at once are read and changed atomically; the
+// rows' text is only read, and was written before the threads started.
+uint64_t loadSlot(const uint64_t& slot) {
+  return __atomic_load_n(&slot, __ATOMIC_RELAXED);
+}
+// Sets `slot` to `desired` if it still holds `expected`; else `expected`
+// receives what it holds.
+bool replaceSlot(uint64_t& slot, uint64_t& expected, uint64_t desired) {
+  return __atomic_compare_exchange_n(&slot, &expected, desired, false, __ATOMIC_RELAXED,
+                                     __ATOMIC_RELAXED);
+}
+// Marks the slot's group as one of several rows; returns the slot as it was.
+uint64_t markSeveral(uint64_t& slot) {
+  return __atomic_fetch_or(&slot, kSeveral, __ATOMIC_RELAXED);
+}
+
+// The later rows' slots of a table filled by two threads: allocated by the
+// first thread that meets a later row. Each row's entry is written by one
+// thread only.
+struct SharedLater {
+  std::mutex mutex;
+  std::vector<uint32_t> slotOf;
+};
+
+// One thread's share of the build.
+struct Part {
+  Grouping counts;  // its slotOf stays empty: later rows go to SharedLater
+  int32_t usableRows = 0;
+  bool laterReady = false;  // whether this thread has seen SharedLater allocated
+};
+
+void noteLater(const RowIndex& index, SharedLater& later, Part& part, int32_t row,
+               std::size_t slot) {
+  if (!part.laterReady) {
+    const std::lock_guard<std::mutex> lock(later.mutex);
+    if (later.slotOf.empty())
+      later.slotOf.assign(static_cast<std::size_t>(index.relation->rowNumber), kUnusable);
+    part.laterReady = true;
+  }
+  later.slotOf[static_cast<std::size_t>(row)] = static_cast<uint32_t>(slot);
+  ++part.counts.laterRows;
+}
+
+// The number of the row whose text starts at `start`.
+int32_t rowOfStart(const Tabla& t, RowStart start) {
+  if (start == 0) return 0;
+  const GrowingArray<std::size_t>& ends = t.matrix->rowEnd;
+  return static_cast<int32_t>(std::lower_bound(ends.begin(), ends.end(), start) - ends.begin()) + 1;
+}
+
+// Gives one row its group in a table that another thread fills at the same
+// time, in any order: a group's slot holds its first row, so a row that
+// comes before the one held takes the slot over, and that one becomes a
+// later row. Rows held only ever move to earlier ones.
+void insertShared(RowIndex& index, const Hashed& h, Part& part, SharedLater& later) {
+  uint64_t* const slots = index.table->slots.data();
+  bool keyTaken = false;
+  std::size_t i = h.home;
+  uint64_t slot = loadSlot(slots[i]);
+  for (;;) {
+    if (slot == 0) {
+      if (replaceSlot(slots[i], slot, h.slot)) return;
+      continue;  // `slot` holds what the other thread put there
+    }
+    if (!tagMatches(slot, h.slot) || !sameKey(index, h, slot & kValue, part.counts, keyTaken)) {
+      i = nextSlot(index, i);
+      slot = loadSlot(slots[i]);
+      continue;
+    }
+    const RowStart held = slot & kValue;
+    if (held < (h.slot & kValue)) {
+      if (!(markSeveral(slots[i]) & kSeveral)) ++part.counts.groups;
+      return noteLater(index, later, part, h.row, i);
+    }
+    if (!replaceSlot(slots[i], slot, (slot & ~kValue) | kSeveral | (h.slot & kValue))) continue;
+    if (!(slot & kSeveral)) ++part.counts.groups;
+    return noteLater(index, later, part, rowOfStart(*index.relation, held), i);
+  }
+}
+
+// Hashes and inserts the rows [from, to) chunk after chunk, beside another
+// thread.
+void insertPart(RowIndex& index, const StepPlan& plan, int32_t from, int32_t to, SharedLater& later,
+                Part& part) {
+  Chunk chunk;
+  constexpr std::size_t kAhead = 24;  // as in insertChunk
+  for (; from < to; from += kChunkRows) {
+    hashChunk(index, plan, from, to, chunk);
+    const std::vector<Hashed>& rows = chunk.hashed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i + kAhead < rows.size()) prefetch(&index.table->slots[rows[i + kAhead].home]);
+      insertShared(index, rows[i], part, later);
+    }
+    part.usableRows += static_cast<int32_t>(rows.size());
+  }
+}
+
+// groupByKey on two threads, each hashing and inserting half of the rows.
+// Without a second thread (none asked for, or none to be had) the later
+// half goes first: the groups come out the same in either order.
+Grouping groupByKeyInTwo(RowIndex& index, const StepPlan& plan, bool withThread) {
+  const int32_t rows = index.relation->rowNumber;
+  index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
+  const int32_t half = rows / 2;
+  SharedLater later;
+  Part first, second;
+  std::future<void> helper;
+  try {
+    if (withThread)
+      helper = std::async(std::launch::async,
+                          [&] { insertPart(index, plan, half, rows, later, second); });
+  } catch (const std::system_error&) {
+  }
+  if (!helper.valid()) insertPart(index, plan, half, rows, later, second);
+  insertPart(index, plan, 0, half, later, first);
+  if (helper.valid()) helper.get();
+  index.usableRows = first.usableRows + second.usableRows;
+  Grouping grouping;
+  grouping.slotOf = std::move(later.slotOf);
+  grouping.groups = first.counts.groups + second.counts.groups;
+  grouping.laterRows = first.counts.laterRows + second.counts.laterRows;
   return grouping;
 }
 
@@ -176,8 +315,13 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan) {
-  placeGroups(index, groupByKey(index, plan));
+void buildTable(RowIndex& index, const StepPlan& plan, bool twoThreads) {
+  const bool shared = twoThreads && index.relation->rowNumber >= kSharedRows;
+  placeGroups(index, shared ? groupByKeyInTwo(index, plan, true) : groupByKey(index, plan));
+}
+
+void buildTableInTurn(RowIndex& index, const StepPlan& plan) {
+  placeGroups(index, groupByKeyInTwo(index, plan, false));
 }
 
 }  // namespace natjoin

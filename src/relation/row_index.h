@@ -59,8 +59,9 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
 // `t` and the plan's lists must outlive the index, and the text of `t` be
-// shorter than kMaxRowStart.
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
+// shorter than kMaxRowStart. `twoThreads` lets a large table be filled by
+// two threads (see buildTable).
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan, bool twoThreads = false);
 
 // The count of an index's usable rows without the rows: for
 // the first step, whose relation the join walks in place.

@@ -141,8 +141,9 @@ TEST(AvailableMemory, IsKnownOnThisPlatform) {
   EXPECT_LT(available, SIZE_MAX);
 }
 
-// Relations read while a build runs wait in a queue; a block read again
-// drops what waits for the relation it replaces. Whatever the timing, each
+// Relations read while a build runs wait in a queue, and the worker takes
+// them only once the next block is being read; a block read again drops
+// what waits for the relation it replaces. Whatever the timing, each
 // relation is served by an index of its rows as last read.
 TEST(IndexAhead, QueuedIndexesServeTheRelationsAsLastRead) {
   const ColumnName a{"a", "int"}, b{"b", "int"}, c{"c", "int"}, d{"d", "int"};
@@ -160,7 +161,9 @@ TEST(IndexAhead, QueuedIndexesServeTheRelationsAsLastRead) {
     std::vector<Tabla> read = relations;
     IndexAhead ahead;
     indexAhead(ahead, read, 1);
+    readingOn(ahead);  // the worker builds beside the next block
     indexAhead(ahead, read, 2);
+    readingOn(ahead);
     relations[2] = makeTabla("T", {a, d}, numbers(1, kRows, 3));  // read again
     read[2] = relations[2];
     indexAhead(ahead, read, 2);
