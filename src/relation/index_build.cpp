@@ -248,6 +248,7 @@ Grouping groupByKeyInTwo(RowIndex& index, const StepPlan& plan, bool withThread)
       helper = std::async(std::launch::async,
                           [&] { insertPart(index, plan, half, rows, later, second); });
   } catch (const std::system_error&) {
+    // No thread to be had: this one takes both halves.
   }
   if (!helper.valid()) insertPart(index, plan, half, rows, later, second);
   insertPart(index, plan, 0, half, later, first);
