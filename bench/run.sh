@@ -47,10 +47,10 @@ fi
 # After a run that took much memory (previous_kb, or one stopped by the
 # time limit), the next waits settle seconds: for some seconds after such
 # a process ends, whatever runs next is slowed, probably as the machine
-# takes its memory back. Seen on chain3 x10, three times each: natjoin right after
-# DuckDB on one thread took 7.04, 4.91 and 5.17 s against 5.50, 3.95 and
-# 4.56 s right after itself; 10 s after DuckDB, 3.83, 4.22 and 4.17 s
-# against 4.26, 3.86 and 4.31 s.
+# takes its memory back. Seen on chain3 x10, three times each: natjoin
+# right after DuckDB on one thread took 7.04, 4.91 and 5.17 s against
+# 5.50, 3.95 and 4.56 s right after itself; 10 s after DuckDB, 3.83, 4.22
+# and 4.17 s against 4.26, 3.86 and 4.31 s.
 previous_kb=0
 settle=${BENCH_SETTLE:-10}
 measure() {

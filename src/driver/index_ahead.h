@@ -27,7 +27,7 @@ struct IndexAhead {
   IndexAhead& operator=(const IndexAhead&) = delete;
   ~IndexAhead();  // waits for the build in progress
 
-  std::thread worker;            // runs while the queue holds indexes to build
+  std::thread worker;            // runs while the queue holds released indexes to build
   std::mutex mutex;              // guards the fields below
   std::deque<EarlyIndex> queue;  // planned, not started
   std::size_t released = 0;      // of the queue's first indexes, how many the worker may build

@@ -91,16 +91,17 @@ std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grou
   }
 }
 
+// Inserting a row fetches the home slot of the row this many on. Chain3
+// x10's last index (medians of 5): 0.59 s 8 rows ahead, 0.52 s 16, 0.51 s
+// 24, 0.54 s 40.
+constexpr std::size_t kInsertAhead = 24;
+
 // Gives the chunk's rows to their groups.
 void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
   IndexTable& table = *index.table;
   const std::vector<Hashed>& rows = chunk.hashed;
-  // The home slots of the rows kAhead on are fetched ahead. Chain3 x10's
-  // last index (medians of 5): 0.59 s 8 rows ahead, 0.52 s 16, 0.51 s 24,
-  // 0.54 s 40.
-  constexpr std::size_t kAhead = 24;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i + kAhead < rows.size()) prefetch(&table.slots[rows[i + kAhead].home]);
+    if (i + kInsertAhead < rows.size()) prefetch(&table.slots[rows[i + kInsertAhead].home]);
     const Hashed& h = rows[i];
     const std::size_t found = findBuildSlot(index, h, grouping);
     uint64_t& slot = table.slots[found];
@@ -221,12 +222,12 @@ void insertShared(RowIndex& index, const Hashed& h, Part& part, SharedLater& lat
 void insertPart(RowIndex& index, const StepPlan& plan, int32_t from, int32_t to, SharedLater& later,
                 Part& part) {
   Chunk chunk;
-  constexpr std::size_t kAhead = 24;  // as in insertChunk
   for (; from < to; from += kChunkRows) {
     hashChunk(index, plan, from, to, chunk);
     const std::vector<Hashed>& rows = chunk.hashed;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i + kAhead < rows.size()) prefetch(&index.table->slots[rows[i + kAhead].home]);
+      if (i + kInsertAhead < rows.size())
+        prefetch(&index.table->slots[rows[i + kInsertAhead].home]);
       insertShared(index, rows[i], part, later);
     }
     part.usableRows += static_cast<int32_t>(rows.size());
