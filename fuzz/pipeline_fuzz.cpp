@@ -9,14 +9,15 @@
 #include <sstream>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/join_checks.h"
-#include "driver/line_writer.h"
-#include "driver/reader.h"
-#include "driver/writer.h"
+#include "driver/checks/diagnostics.h"
+#include "driver/checks/join_checks.h"
+#include "driver/read/reader.h"
+#include "driver/write/line_writer.h"
+#include "driver/write/writer.h"
 #include "relation/globals.h"
-#include "relation/join.h"
-#include "relation/product_join.h"
+#include "relation/join/join.h"
+#include "support/index_join.h"
+#include "support/product_join.h"
 
 namespace {
 
@@ -76,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   relNumber = 0;
   tablak.clear();
   result = Tabla();
-  preparedJoin.reset();
   std::istringstream in(input);
   std::ostringstream out;
   LineWriter writer = openWriter(out);
@@ -85,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   require(read == ReadStatus::ok);
   checkColumnTypes(diagnostics, tablak);
   // Results are streamed, so a huge one would only cost time here.
-  const auto small = [] { return !preparedJoin->input || boundRows(*preparedJoin->input) <= 4096; };
-  if (execJoin() == JoinStatus::ok && preparedJoin && small()) {
+  std::unique_ptr<PreparedJoin> join;
+  const auto small = [&] { return !join->input || boundRows(*join->input) <= 4096; };
+  if (execJoin(join) == JoinStatus::ok && join && small()) {
     compareWithLiteralJoin();
-    checkProducts(diagnostics, tablak, writeResult(writer));
+    checkProducts(diagnostics, tablak, writeResult(writer, join.get()));
   }
   std::ostringstream warnings;
   printDiagnostics(diagnostics, "in.txt", warnings);

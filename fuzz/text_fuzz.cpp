@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "relation/matrix_builder.h"
+#include "support/literal_text.h"
 #include "text/columns.h"
 #include "text/lists.h"
 #include "text/slips.h"

@@ -20,15 +20,16 @@
 #endif
 
 #include "driver/arguments.h"
+#include "driver/checks/diagnostics.h"
+#include "driver/checks/join_checks.h"
 #include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "driver/join_checks.h"
-#include "driver/line_writer.h"
 #include "driver/progress.h"
-#include "driver/reader.h"
-#include "driver/writer.h"
+#include "driver/read/reader.h"
+#include "driver/write/line_writer.h"
+#include "driver/write/writer.h"
 #include "relation/globals.h"
-#include "relation/join.h"
+#include "relation/join/join.h"
+#include "text/count_limit.h"
 
 namespace {
 
@@ -117,9 +118,9 @@ Failure readFailure(ReadStatus status, int error, const std::string& path) {
     case ReadStatus::readError:
       return {kCannotRead, "reading " + quotedPath(path) + " failed part-way: " + reason(error)};
     case ReadStatus::tooLarge:
-      return {kInputTooLarge, quotedPath(path) +
-                                  " is too large: a count passes 2147483647 or its data does "
-                                  "not fit in the memory available"};
+      return {kInputTooLarge, quotedPath(path) + " is too large: a count passes " +
+                                  std::to_string(kMaxCount) +
+                                  " or its data does not fit in the memory available"};
   }
   return {};
 }
@@ -142,9 +143,12 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
   if (read != ReadStatus::ok) return readFailure(read, error, path);
   try {
     checkColumnTypes(diagnostics, tablak);
-    if (execJoin(takeIndexesAhead(ahead)) != JoinStatus::ok)
-      return {kResultTooLarge, "the result would hold more than 2147483647 rows"};
-    const uint64_t rows = writeResult(output, &progress);
+    showProgress(progress, Stage::indexing, 0);
+    std::unique_ptr<PreparedJoin> join;
+    if (execJoin(join, takeIndexesAhead(ahead)) != JoinStatus::ok)
+      return {kResultTooLarge,
+              "the result would hold more than " + std::to_string(kMaxCount) + " rows"};
+    const uint64_t rows = writeResult(output, join.get(), &progress);
     checkProducts(diagnostics, tablak, rows);
   } catch (const std::bad_alloc&) {
     return {kResultTooLarge, "the join does not fit in the memory available"};

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -96,10 +95,6 @@ bool addressSpaceLimited() {
 #else
   return false;
 #endif
-}
-
-bool helperThreadPays() {
-  return std::thread::hardware_concurrency() > 1 && !addressSpaceLimited();
 }
 
 }  // namespace natjoin

@@ -15,8 +15,4 @@ std::size_t availableMemory();
 // Whether an address-space limit (ulimit -v) applies to this process.
 bool addressSpaceLimited();
 
-// Whether a helper thread may be started: there is a second processor, and
-// no address-space limit that its stack and arena would count against.
-bool helperThreadPays();
-
 }  // namespace natjoin

@@ -41,19 +41,28 @@ Progress startProgress(uint64_t inputSize) {
   return p;
 }
 
-std::string progressText(uint64_t bytesRead, uint64_t inputSize, uint64_t rows) {
-  if (rows > 0) return "natjoin: writing the result, " + std::to_string(rows) + " rows";
+std::string progressText(Stage stage, uint64_t done, uint64_t inputSize) {
   constexpr uint64_t kMB = uint64_t{1} << 20;
-  return "natjoin: reading " + std::to_string(bytesRead / kMB) + " of " +
-         std::to_string(inputSize / kMB) + " MB";
+  switch (stage) {
+    case Stage::reading:
+      return "natjoin: reading " + std::to_string(done / kMB) + " of " +
+             std::to_string(inputSize / kMB) + " MB";
+    case Stage::indexing:
+      return "natjoin: indexing the relations";
+    case Stage::writing:
+      return "natjoin: writing the result, " + std::to_string(done) + " rows";
+  }
+  return {};
 }
 
-void showProgress(Progress& p, uint64_t bytesRead, uint64_t rows) {
+void showProgress(Progress& p, Stage stage, uint64_t done) {
   if (!p.enabled) return;
   const Clock::time_point now = Clock::now();
-  if (now < p.due) return;
+  const bool newStage = stage != p.stage;
+  p.stage = stage;
+  if (now < p.due && !(newStage && now >= p.start + kQuietStart)) return;
   p.due = now + kInterval;
-  std::string text = progressText(bytesRead, p.inputSize, rows);
+  std::string text = progressText(stage, done, p.inputSize);
   const std::size_t width = text.size();
   if (width < p.shownWidth) text.append(p.shownWidth - width, ' ');
   put("\r" + text);

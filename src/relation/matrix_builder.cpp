@@ -158,15 +158,4 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
   return true;
 }
 
-Matrix cutRows(std::string_view data, int32_t colNumber, int32_t rowNumber) {
-  MatrixBuilder b = startMatrix(colNumber, SIZE_MAX);
-  // The whole text is taken as it stands: no comma is added after it.
-  if (b.colNumber > 0) {
-    reserveText(b, data.size());
-    appendValues(b, data, true);
-  }
-  finishMatrix(b, rowNumber);
-  return std::move(b.matrix);
-}
-
 }  // namespace natjoin

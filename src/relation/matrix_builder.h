@@ -1,11 +1,10 @@
 // Builds a relation's cells from its data lines in one pass.
 //
-// The rows are cut from all values of a block by counting, exactly as
-// fillMatrix defines it for the data text (the lines, each followed by a
-// comma): blanks removed by the scan rule of replaceAll, row r made of the
-// cells after comma n*r up to comma n*(r+1), missing cells empty, surplus
-// values dropped. So a line with too many or too few values shifts the rows
-// after it. Each byte of a line is looked at once.
+// The rows are cut from all values of a block by counting, as if from its
+// data text (the lines, each followed by a comma): blanks removed by the scan rule of replaceAll,
+// row r made of the cells after comma n*r up to comma n*(r+1), missing cells empty, surplus values
+// dropped. So a line with too many or too few values shifts the rows after it. Each byte of a line
+// is looked at once.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +39,5 @@ bool addDataLine(MatrixBuilder& b, std::string_view line);
 // Ends the matrix with exactly `rowNumber` rows: surplus cells dropped,
 // missing ones empty. Returns false when the padding would exceed the limit.
 bool finishMatrix(MatrixBuilder& b, int32_t rowNumber);
-
-// All `rowNumber` rows of `data` (a whole data text) at once.
-//   cutRows("1,x,2,y,", 2, 2) holds the rows "1,x," and "2,y,"
-Matrix cutRows(std::string_view data, int32_t colNumber, int32_t rowNumber);
 
 }  // namespace natjoin

@@ -59,12 +59,4 @@ Tabla makeRelation(ShortText name, std::vector<ColumnName> columns, Matrix matri
   return t;
 }
 
-Tabla makeTabla(std::string name, std::vector<ColumnName> columns,
-                const std::vector<std::vector<std::string>>& rows) {
-  Matrix matrix;
-  for (const auto& row : rows)
-    appendRow(matrix, Cells(row.begin(), row.end()));
-  return makeRelation(std::move(name), std::move(columns), std::move(matrix));
-}
-
 }  // namespace natjoin

@@ -154,8 +154,4 @@ void appendRow(Matrix& m, const Cells& cells);
 // one place where a relation record is put together.
 Tabla makeRelation(ShortText name, std::vector<ColumnName> columns, Matrix matrix);
 
-// A relation built from plain values; for tools and tests.
-Tabla makeTabla(std::string name, std::vector<ColumnName> columns,
-                const std::vector<std::vector<std::string>>& rows);
-
 }  // namespace natjoin

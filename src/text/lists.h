@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace natjoin {
 
@@ -32,26 +30,5 @@ void forEachElement(std::string_view text, std::size_t n, Visit visit) {
     start = comma + 1;
   }
 }
-
-// The first `n` elements of the list, as views into `text`; fewer when the
-// list holds fewer. Characters after the last comma are no element.
-//   listElements("a,,b,", 9) == {"a", "", "b"}
-std::vector<std::string_view> listElements(std::string_view text, std::size_t n);
-
-// The first `n` elements of the list, in order; entries the list does not
-// fill stay empty, elements after the n-th are not read. A negative `n` gives
-// no entries.
-//   fillTomb("R1,R2,", 4) == {"R1", "R2", "", ""}
-std::vector<std::string> fillTomb(std::string_view text, int32_t n);
-
-// Row `r` of a relation whose cells all follow one another in `data`, each
-// ended by a comma, `n` to a row. Blanks are first removed from the whole
-// text by the scan rule of replaceAll. The row is the cells ended by the
-// commas numbered n*r+1 to n*(r+1), counting from 1; missing cells are empty
-// and characters after the last comma never form a cell.
-//   fillMatrix("1,x,2,y,", 2, 1) == {"2", "y"};  fillMatrix("1,x,2", 2, 1) == {"", ""}
-// Each call scans the whole text: it is the definition of the row rules, and
-// the reader builds all rows at once with MatrixBuilder instead.
-std::vector<std::string> fillMatrix(std::string_view data, int32_t n, int32_t r);
 
 }  // namespace natjoin

@@ -52,13 +52,6 @@ std::string replaceAll(std::string_view text, std::string_view pattern,
   return out;
 }
 
-std::string replaceFirst(std::string_view text, std::string_view pattern,
-                         std::string_view replacement) {
-  std::string out(text);
-  if (isContain(text, pattern)) out.replace(text.find(pattern), pattern.size(), replacement);
-  return out;
-}
-
 std::string replaceES(std::string_view text) {
   std::string out = replaceAll(text, " ", "");
   out = replaceAll(out, "(", "");

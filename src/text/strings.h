@@ -28,12 +28,6 @@ std::string replaceAll(std::string_view text, std::string_view pattern,
 // Appends to `out` what replaceAll(text, pattern, "") returns, in one pass.
 void appendRemovingAll(std::string& out, std::string_view text, std::string_view pattern);
 
-// Replaces the leftmost occurrence of `pattern` only; a text that does not
-// contain it (isContain) comes back unchanged.
-//   replaceFirst("xR1R1", "R1", "") == "xR1";  replaceFirst("abc", "", "-") == "-abc"
-std::string replaceFirst(std::string_view text, std::string_view pattern,
-                         std::string_view replacement);
-
 // The normalised line: blanks, "(", ")" and tabs removed by the scan rule of
 // replaceAll, in that order, then one comma appended. Never empty.
 //   replaceES("R1 (a int, b char(20))") == "R1aint,bchar20),"

@@ -1,6 +1,6 @@
 // The indexed join against the literal one (product, row filter, column
 // pass), on the rule cases and on many random relation sets.
-#include "relation/join.h"
+#include "relation/join/join.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include <random>
 
 #include "relation/globals.h"
-#include "relation/index_build.h"
-#include "relation/product_join.h"
+#include "relation/join/index/index_build.h"
 #include "relation_helpers.h"
+#include "support/index_join.h"
+#include "support/literal_text.h"
+#include "support/product_join.h"
 
 namespace natjoin {
 namespace {
@@ -85,13 +87,16 @@ TEST(Join, ColumnOrderFollowsFirstAppearance) {
 TEST(ExecJoin, LeavesResultAloneWithoutRelationsAndTablakUnchanged) {
   relNumber = 0;
   tablak.clear();
-  EXPECT_EQ(execJoin(), JoinStatus::ok);
+  std::unique_ptr<PreparedJoin> join;
+  EXPECT_EQ(execJoin(join), JoinStatus::ok);
+  EXPECT_EQ(join, nullptr);
   EXPECT_EQ(result.name, "");
   EXPECT_EQ(result.matrix, nullptr);
 
   relNumber = 1;
   tablak = {makeTabla("R", {kA}, {{"1"}})};
-  EXPECT_EQ(execJoin(), JoinStatus::ok);
+  EXPECT_EQ(execJoin(join), JoinStatus::ok);
+  EXPECT_NE(join, nullptr);
   EXPECT_EQ(result.name, "result");
   EXPECT_EQ(columnsOf(result), (std::vector<ColumnName>{kA}));
   EXPECT_EQ(rowsOf(tablak[0]), (Rows{{"1"}}));
@@ -99,7 +104,6 @@ TEST(ExecJoin, LeavesResultAloneWithoutRelationsAndTablakUnchanged) {
   relNumber = 0;
   tablak.clear();
   result = Tabla();
-  preparedJoin.reset();
 }
 
 TEST(IndexJoin, RefusesResultsBeyondTheRowCountOnly) {
@@ -197,18 +201,17 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
 
 // Every relation after the first indexed early, as if for a walk in
 // join-line order.
-std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations, bool twoThreads = false) {
+std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
   std::vector<EarlyIndex> early;
   for (std::size_t k = 1; k < relations.size(); ++k) {
     early.push_back(planEarlyIndex(relations, k));
-    buildEarlyIndex(early.back(), twoThreads);
+    buildEarlyIndex(early.back());
   }
   return early;
 }
 
-// A large index is built in chunks of rows, by one thread or by two that
-// each take half of the rows; a group whose rows lie in several chunks, or
-// in both halves, still keeps every row, in row order.
+// A large index is built in chunks of rows; a group whose rows lie in
+// several chunks still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
   constexpr int kRows = 300000, kKeys = 70001;
@@ -225,37 +228,6 @@ TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
   EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
   EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations)).relation), expected);
-  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations, true)).relation), expected);
-}
-
-// The two halves of a two-thread build may be inserted in either order.
-// With the later half first, every group whose rows lie in both halves
-// meets its first row last; each group still keeps its rows in row order.
-TEST(IndexJoin, HalvesInsertedLaterFirstGiveTheSameGroups) {
-  const ColumnName a{"a", "int"}, b{"b", "int"};
-  std::vector<std::vector<std::string>> rows;
-  for (int i = 0; i < 3000; ++i)  // keys 0-299 in both halves, 1000 on in the later one only
-    rows.push_back({std::to_string(i < 2000 ? i % 300 : 1000 + i % 7), std::to_string(i)});
-  const std::vector<Tabla> relations = {makeTabla("R", {a}, {}), makeTabla("S", {a, b}, rows)};
-  const JoinPlan plan = planJoin(relations);
-  const StepPlan step = plan.steps[1];
-  const RowIndex oneThread = buildIndex(relations[1], step);
-  RowIndex inTurn;
-  inTurn.relation = &relations[1];
-  inTurn.keyCols = step.keyCols;
-  inTurn.table = std::make_unique<IndexTable>();
-  buildTableInTurn(inTurn, step);
-  EXPECT_EQ(inTurn.usableRows, 3000);
-  for (int key = 0; key < 1010; ++key) {
-    const std::string text = std::to_string(key);
-    const std::string_view cell[] = {text};
-    RowStart single1 = 0, single2 = 0;
-    const RowSpan expected = findRows(oneThread, cell, single1);
-    const RowSpan found = findRows(inTurn, cell, single2);
-    ASSERT_EQ(std::vector<RowStart>(found.begin, found.end),
-              std::vector<RowStart>(expected.begin, expected.end))
-        << key;
-  }
 }
 
 // A random relation set: few column names, two types, small value sets, so

@@ -1,4 +1,5 @@
 #include "text/lists.h"
+#include "support/literal_text.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "relation_helpers.h"
+#include "support/literal_text.h"
 #include "text/lists.h"
 
 namespace natjoin {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "relation_helpers.h"
+#include "support/literal_text.h"
 
 namespace natjoin {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/parallel_rows.h"
+#include "driver/write/parallel_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 #include <streambuf>
 #include <thread>
 
-#include "driver/row_sink.h"
+#include "driver/write/row_sink.h"
+#include "support/literal_text.h"
 
 namespace natjoin {
 namespace {

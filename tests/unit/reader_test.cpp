@@ -1,4 +1,4 @@
-#include "driver/reader.h"
+#include "driver/read/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "driver/index_ahead.h"
 #include "driver/memory.h"
-#include "driver/parse_thread.h"
+#include "driver/read/index_ahead.h"
 #include "relation/globals.h"
-#include "relation/join.h"
+#include "relation/join/join.h"
 #include "relation/matrix_builder.h"
 #include "relation_helpers.h"
+#include "support/index_join.h"
+#include "support/literal_text.h"
 
 namespace natjoin {
 namespace {
@@ -86,50 +87,6 @@ TEST(ReadInput, DeviceErrorIsNotTakenForTheEndOfTheFile) {
   std::istream nothing(&atOnce);
   EXPECT_EQ(readFrom(nothing, copy), ReadStatus::unreadable);
   EXPECT_EQ(copy, "");
-}
-
-// A large block's later lines are taken on a second thread: its rows, its
-// copy and the warnings about its lines are those of a reading on one.
-TEST(ReadInput, LargeBlockReadOnTwoThreadsGivesWhatOneThreadGives) {
-  if (!parsesInParallel()) GTEST_SKIP() << "needs a second processor and no address-space limit";
-  std::string data;  // the data text: each line followed by a comma
-  std::string text = "join(R)\nR(a int, b char(9))\n";
-  int32_t lines = 0;
-  auto add = [&](const std::string& line) {
-    text += line + "\n";
-    data += line + ",";
-    ++lines;
-  };
-  for (int i = 0; i < 600000; ++i) {  // 4 MiB of cells come after about 350 000 lines
-    if (i == 500000) add("7, a b");   // a value with an inner blank
-    if (i == 510000) add("1, 2, 3");  // a value too many: the rows after it shift
-    if (i == 520000) add("R(a int)");
-    if (i == 530000) add("   ");
-    add(std::to_string(i) + ", v" + std::to_string(i % 1000));
-  }
-  text += "\n";
-  std::istringstream in(text);
-  relNumber = 0;
-  tablak.clear();
-  std::ostringstream out;
-  LineWriter w = openWriter(out);
-  Diagnostics d;
-  ASSERT_EQ(readInput(in, w, d), ReadStatus::ok);
-  flushWriter(w);
-  EXPECT_TRUE(out.str() == text);
-  const Matrix expected = cutRows(data, 2, lines);
-  ASSERT_EQ(tablak[0].rowNumber, lines);
-  EXPECT_TRUE(viewOf(tablak[0].matrix->text) == viewOf(expected.text));
-  EXPECT_TRUE(
-      std::equal(expected.rowEnd.begin(), expected.rowEnd.end(), tablak[0].matrix->rowEnd.begin()));
-  std::vector<std::pair<Slip, uint64_t>> shown;
-  for (const Warning& warning : d.shown)
-    shown.emplace_back(warning.kind, warning.line);
-  const std::vector<std::pair<Slip, uint64_t>> expectedShown = {{Slip::valueCount, 510004},
-                                                                {Slip::headerLikeRow, 520005},
-                                                                {Slip::blankLine, 530006},
-                                                                {Slip::blanksInValues, 500003}};
-  EXPECT_EQ(shown, expectedShown);
 }
 
 // The reader keeps a block's data within the memory the system says is

@@ -4,6 +4,7 @@
 
 #include "relation/column_links.h"
 #include "relation/tabla.h"
+#include "support/literal_text.h"
 #include "text/columns.h"
 #include "text/lists.h"
 #include "text/strings.h"

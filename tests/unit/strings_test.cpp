@@ -1,5 +1,6 @@
 #include "text/strings.h"
 
+#include "support/literal_text.h"
 #include "text/find_comma.h"
 
 #include <gtest/gtest.h>

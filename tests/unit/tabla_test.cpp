@@ -4,6 +4,7 @@
 
 #include "relation/globals.h"
 #include "relation_helpers.h"
+#include "support/literal_text.h"
 
 namespace natjoin {
 namespace {

@@ -1,11 +1,12 @@
-#include "driver/writer.h"
+#include "driver/write/writer.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "relation/globals.h"
-#include "relation/join.h"
+#include "relation/join/join.h"
+#include "support/literal_text.h"
 
 namespace natjoin {
 namespace {
@@ -23,15 +24,15 @@ TEST(PrintedType, ParenthesesGoBackAroundTheLength) {
 std::string written(std::vector<Tabla> relations) {
   relNumber = static_cast<int32_t>(relations.size());
   tablak = std::move(relations);
-  EXPECT_EQ(execJoin(), JoinStatus::ok);
+  std::unique_ptr<PreparedJoin> join;
+  EXPECT_EQ(execJoin(join), JoinStatus::ok);
   std::ostringstream out;
   LineWriter w = openWriter(out);
-  writeResult(w);
+  writeResult(w, join.get());
   flushWriter(w);
   relNumber = 0;
   tablak.clear();
   result = Tabla();
-  preparedJoin.reset();
   return out.str();
 }
 

@@ -1,0 +1,34 @@
+#include "driver/helper_threads.h"
+
+#include <thread>
+
+#include "driver/memory.h"
+
+namespace natjoin {
+
+namespace {
+
+// Smaller relations index faster than a thread starts to pay.
+constexpr int64_t kLeastIndexRows = 1 << 15;
+// A result whose first relation fills fewer than two chunks leaves the
+// second thread nothing to take.
+constexpr int64_t kLeastWriteRows = 2 * int64_t{kWriteChunkRows};
+
+int64_t leastRows(HelperWork work) {
+  switch (work) {
+    case HelperWork::indexAhead:
+      return kLeastIndexRows;
+    case HelperWork::writeRows:
+      return kLeastWriteRows;
+  }
+  return INT64_MAX;
+}
+
+}  // namespace
+
+bool helperThreadPays(HelperWork work, int64_t rows) {
+  return rows >= leastRows(work) && std::thread::hardware_concurrency() > 1 &&
+         !addressSpaceLimited();
+}
+
+}  // namespace natjoin

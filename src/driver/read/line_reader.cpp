@@ -1,0 +1,81 @@
+#include "driver/read/line_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace natjoin {
+
+namespace {
+
+constexpr std::size_t kFirstChunk = 1 << 12;
+constexpr std::size_t kChunk = 1 << 20;
+
+// A read that fails part-way loses its byte count inside the stream, so
+// whether anything was read is told by the stream's position as well.
+void noteFailure(LineReader& r) {
+  r.failed = true;
+  r.error = errno;
+  r.in->clear();
+  const std::streamoff position = r.in->tellg();
+  if (position > 0) r.bytesRead = std::max<uint64_t>(r.bytesRead, static_cast<uint64_t>(position));
+  r.in->setstate(std::ios::badbit);
+}
+
+// Moves the unread bytes to the front, grows the buffer when they fill it,
+// and reads more. Returns false when nothing more could be read.
+bool refill(LineReader& r) {
+  std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
+  r.end -= r.begin;
+  r.begin = 0;
+  // Reads grow to kChunk bytes; a line longer than the buffer grows it further.
+  if (r.end == r.buffer.size() || r.buffer.size() < kChunk) r.buffer.resize(2 * r.buffer.size());
+  r.in->read(r.buffer.data() + r.end, static_cast<std::streamsize>(r.buffer.size() - r.end));
+  const std::size_t got = static_cast<std::size_t>(r.in->gcount());
+  r.end += got;
+  r.bytesRead += got;
+  if (r.in->bad()) noteFailure(r);
+  if (got == 0 || !*r.in) r.atEnd = true;
+  return got > 0;
+}
+
+std::string_view withoutCarriageReturn(const char* data, std::size_t size) {
+  if (size > 0 && data[size - 1] == '\r') --size;
+  return std::string_view(data, size);
+}
+
+}  // namespace
+
+LineReader openLines(std::istream& in) {
+  LineReader r;
+  r.in = &in;
+  r.buffer.resize(kFirstChunk);
+  return r;
+}
+
+bool nextLine(LineReader& r, std::string_view& line) {
+  std::size_t scanned = r.begin;  // no line end before this position
+  for (;;) {
+    const char* start = r.buffer.data() + r.begin;
+    const void* nl = std::memchr(r.buffer.data() + scanned, '\n', r.end - scanned);
+    if (nl != nullptr) {
+      const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      r.begin += size + 1;
+      line = withoutCarriageReturn(start, size);
+      ++r.lineNumber;
+      return true;
+    }
+    if (r.atEnd) {
+      if (r.begin == r.end || r.failed) return false;
+      line = withoutCarriageReturn(start, r.end - r.begin);
+      r.begin = r.end;
+      ++r.lineNumber;
+      return true;
+    }
+    scanned = r.end - r.begin;
+    errno = 0;
+    refill(r);
+  }
+}
+
+}  // namespace natjoin

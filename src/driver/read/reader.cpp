@@ -1,0 +1,188 @@
+#include "driver/read/reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "driver/checks/input_checks.h"
+#include "driver/memory.h"
+#include "driver/progress.h"
+#include "driver/read/line_reader.h"
+#include "relation/globals.h"
+#include "relation/matrix_builder.h"
+#include "text/columns.h"
+#include "text/count_limit.h"
+#include "text/lists.h"
+#include "text/strings.h"
+
+namespace natjoin {
+
+namespace {
+
+// The join line without blanks, tabs, parentheses and the word "join", as a
+// comma-terminated list of the relations' names.
+std::string normaliseJoinLine(std::string_view line) {
+  return replaceAll(replaceAll(replaceES(line), " ", ""), "join", "");
+}
+
+bool isHeaderOf(const std::string& normalised, std::string_view name) {
+  return normalised.size() > name.size() && normalised.compare(0, name.size(), name) == 0;
+}
+
+// The names of the join line, walked in order: the reader only ever
+// expects the next one, so the names are not kept apart.
+struct Names {
+  std::string list;    // the normalised join line: each name followed by ','
+  std::size_t at = 0;  // where the expected name starts
+  std::size_t index = 0;
+  std::size_t count = 0;
+  std::size_t read = 0;  // relations whose block has come
+
+  std::string_view expected() const {
+    return std::string_view(list).substr(at, list.find(',', at) - at);
+  }
+  // The next name becomes the expected one; after the last, it stays.
+  void advance() {
+    read = std::max(read, index + 1);
+    if (index + 1 >= count) return;
+    at = list.find(',', at) + 1;
+    ++index;
+  }
+};
+
+// What the reader reads from and writes to.
+struct Reading {
+  LineReader lines;
+  LineWriter& output;
+  InputWatch watch;
+  Progress* progress = nullptr;
+  IndexAhead* ahead = nullptr;
+  std::size_t memory = 0;  // bytes the data may still take
+};
+
+// Reads the next line, now and then showing how far the reading has come.
+bool nextLine(Reading& r, std::string_view& line) {
+  if (r.progress != nullptr && r.lines.lineNumber % kProgressEvery == 0)
+    showProgress(*r.progress, Stage::reading, r.lines.bytesRead);
+  return nextLine(r.lines, line);
+}
+
+// Takes one data line into the matrix and looks it over for slips; false
+// when the matrix would be too large.
+bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std::string_view line,
+                  uint64_t number) {
+  if (!addDataLine(builder, line)) return false;
+  if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank))
+    checkDataLine(watch, b, number, line, builder.lineCommas + 1, builder.lineInnerBlank);
+  return true;
+}
+
+// Reads the block's data lines into `builder`, up to and with the empty
+// line that ends the block; counts them in `rows`.
+ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows) {
+  std::string_view line;
+  while (nextLine(r, line)) {
+    if (!line.empty() && ++rows > kMaxCount) return ReadStatus::tooLarge;
+    writeLine(r.output, line);
+    if (line.empty()) break;
+    if (!takeDataLine(builder, r.watch, b, line, r.lines.lineNumber)) return ReadStatus::tooLarge;
+  }
+  return ReadStatus::ok;
+}
+
+// Reads the data lines after the header into `record`; the header's
+// normalised form is `normalised`. The block's memory is taken from the
+// reading's.
+ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, Tabla& record) {
+  // The header begins with the name (isHeaderOf), so taking the name's
+  // first occurrence out of it is cutting it off, without a copy.
+  const std::string_view columnText = std::string_view(normalised).substr(b.relation.size());
+  if (countCommas(columnText) > kMaxCount) return ReadStatus::tooLarge;
+  const int32_t colNumber = countElements(columnText);
+  std::vector<ColumnName> columns = fillColumnNames(columnText, colNumber);
+  b.colNumber = static_cast<std::size_t>(colNumber);
+  checkHeader(r.watch, b, columns);
+  MatrixBuilder builder = startMatrix(colNumber, r.memory);
+  std::size_t rows = 0;
+  const ReadStatus status = readDataLines(r, b, builder, rows);
+  if (status != ReadStatus::ok) return status;
+  if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
+  record = makeRelation(ShortText(b.relation), std::move(columns), std::move(builder.matrix));
+  r.memory -= std::min(r.memory, record.matrix->text.capacity() +
+                                     record.matrix->rowEnd.capacity() * sizeof(std::size_t));
+  return ReadStatus::ok;
+}
+
+// Relations without a block have no header line: the array reaches as far
+// as the last relation read, so a long join line costs nothing here.
+void noteHeaderLine(Diagnostics& d, std::size_t relation, uint64_t line) {
+  if (d.headerLine.size() <= relation) d.headerLine.resize(relation + 1, 0);
+  d.headerLine[relation] = line;
+}
+
+// Sets relNumber and tablak from the join line; the names come back.
+ReadStatus startRelations(std::string_view joinLine, Names& names, std::size_t& memory) {
+  names.list = normaliseJoinLine(joinLine);
+  names.count = countCommas(names.list);
+  if (names.count > kMaxCount || names.count > memory / sizeof(Tabla)) return ReadStatus::tooLarge;
+  memory -= names.count * sizeof(Tabla);
+  relNumber = static_cast<int32_t>(names.count);
+  tablak.assign(names.count, Tabla());
+  return ReadStatus::ok;
+}
+
+ReadStatus endStatus(const LineReader& lines) {
+  if (!lines.failed) return ReadStatus::ok;
+  return lines.bytesRead == 0 ? ReadStatus::unreadable : ReadStatus::readError;
+}
+
+// Reads the lines after the join line: the blocks and the lines around them.
+ReadStatus readBlocks(Reading& r, Names& names) {
+  std::string_view line;
+  uint64_t lookingFrom = r.lines.lineNumber + 1;  // where the expected header was first looked for
+  while (nextLine(r, line)) {
+    writeLine(r.output, line);
+    const std::string normalised = replaceES(line);
+    if (!isHeaderOf(normalised, names.expected())) {
+      checkOtherLine(r.watch, r.lines.lineNumber, line, names.expected(),
+                     names.read == names.count);
+      continue;
+    }
+    BlockWatch block{names.expected(), r.lines.lineNumber, line};
+    noteHeaderLine(r.watch.diagnostics, names.index, r.lines.lineNumber);
+    if (r.ahead != nullptr) readingOn(*r.ahead);  // the indexes queued are built beside this block
+    const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
+    if (status != ReadStatus::ok) return status;
+    if (r.ahead != nullptr) indexAhead(*r.ahead, tablak, names.index);
+    names.advance();
+    r.watch.caseVariantLine = 0;
+    lookingFrom = r.lines.lineNumber + 1;
+  }
+  if (names.read < names.count && !r.lines.failed)
+    checkMissingBlocks(r.watch, std::string_view(names.list).substr(names.at), lookingFrom,
+                       r.lines.lineNumber);
+  finishInputChecks(r.watch);
+  return ReadStatus::ok;
+}
+
+}  // namespace
+
+ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
+                     int* systemError, Progress* progress, IndexAhead* ahead) {
+  Reading r{openLines(input), output, InputWatch(diagnostics), progress, ahead};
+  std::string_view line;
+  const bool hasJoinLine = nextLine(r.lines, line);
+  if (hasJoinLine) writeLine(output, line);
+  Names names;
+  r.memory = availableMemory();
+  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, r.memory);
+  if (status == ReadStatus::ok) {
+    checkJoinLine(r.watch, hasJoinLine ? line : std::string_view(), names.list);
+    status = readBlocks(r, names);
+  }
+  if (systemError != nullptr) *systemError = r.lines.error;
+  return status == ReadStatus::ok ? endStatus(r.lines) : status;
+}
+
+}  // namespace natjoin

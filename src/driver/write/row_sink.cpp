@@ -1,0 +1,105 @@
+#include "driver/write/row_sink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/find_comma.h"
+
+namespace natjoin {
+
+namespace {
+
+// The bytes of the first `cols` cells of `row`, commas included.
+std::size_t lengthOfCells(std::string_view row, int32_t cols) {
+  const char* p = row.data();
+  const char* end = p + row.size();
+  for (int32_t c = 0; c < cols; ++c)
+    p = findComma(p, end) + 1;
+  return static_cast<std::size_t>(p - row.data());
+}
+
+char* putSeparator(char* at) {
+  at[0] = ',';
+  at[1] = ' ';
+  return at + 2;
+}
+
+// Writes the cells of a comma-terminated row with ", " between them.
+char* putCells(char* at, std::string_view cells) {
+  for (const char* in = cells.data(), *last = in + cells.size() - 1; in != last; ++in) {
+    // The blank is written every time and kept only after a comma.
+    at[0] = *in;
+    at[1] = ' ';
+    at += 1 + (*in == ',');
+  }
+  return at;
+}
+
+}  // namespace
+
+bool RowSink::operator()(const RowStart* partial, RowSpan last) {
+  if (last.size() == 0) return true;
+  rows += last.size();
+  if (progress != nullptr && rows >= nextShow) {
+    nextShow = rows + kProgressEvery;
+    showProgress(*progress, Stage::writing, rowsBefore + rows);
+  }
+  makePrefix(partial);
+  for (const RowStart* row = last.begin; row != last.end; ++row)
+    writeRow(*row);
+  return !out.failed;
+}
+
+void RowSink::makePrefix(const RowStart* partial) {
+  prefix.clear();
+  prefixHasCells = false;
+  for (std::size_t i = 0; i + 1 < join.relations.size(); ++i) {
+    forKeptCells(rowFrom(join.relations[i], partial[i]), join.plan.keptCols[i],
+                 [&](std::string_view cell) {
+                   if (prefixHasCells) prefix.append(", ");
+                   prefix.append(cell);
+                   prefixHasCells = true;
+                 });
+  }
+}
+
+void RowSink::writeRow(RowStart start) {
+  const std::size_t lastRelation = join.relations.size() - 1;
+  const Tabla& t = join.relations[lastRelation];
+  const Slice<int32_t> kept = join.plan.keptCols[lastRelation];
+  const std::string_view row = rowFrom(t, start);
+  const std::size_t length = lengthOfCells(row, t.colNumber);
+  const std::size_t most = prefix.size() + 2 * length + 1;
+  if (most > kWriterCapacity) return writeLongRow(row, kept);
+  char* const begin = room(out, most);
+  char* at = begin;
+  std::memcpy(at, prefix.data(), prefix.size());
+  at += prefix.size();
+  bool hasCells = prefixHasCells;
+  if (kept.size() == static_cast<std::size_t>(t.colNumber) && length > 0) {
+    if (hasCells) at = putSeparator(at);
+    at = putCells(at, row.substr(0, length));
+  } else {
+    forKeptCells(row, kept, [&](std::string_view cell) {
+      if (hasCells) at = putSeparator(at);
+      std::memcpy(at, cell.data(), cell.size());
+      at += cell.size();
+      hasCells = true;
+    });
+  }
+  *at++ = '\n';
+  endLines(out, static_cast<std::size_t>(at - begin));
+}
+
+void RowSink::writeLongRow(std::string_view row, Slice<int32_t> kept) {
+  append(out, prefix);
+  bool hasCells = prefixHasCells;
+  forKeptCells(row, kept, [&](std::string_view cell) {
+    if (hasCells) append(out, ", ");
+    append(out, cell);
+    hasCells = true;
+  });
+  endLine(out);
+}
+
+}  // namespace natjoin

@@ -1,0 +1,15 @@
+// Building the hash table of a RowIndex: its rows grouped by key, each
+// group in row order.
+#pragma once
+
+#include "relation/join/index/row_index.h"
+#include "relation/join/plan/join_plan.h"
+
+namespace natjoin {
+
+// Fills the table of `index`, whose relation, key columns (at least one)
+// and empty table are set, with the usable rows of its relation (two or
+// more rows), and counts them in `usableRows`.
+void buildTable(RowIndex& index, const StepPlan& plan);
+
+}  // namespace natjoin

@@ -1,0 +1,234 @@
+#include "relation/join/index/row_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "relation/join/index/index_build.h"
+#include "relation/join/index/index_slots.h"
+#include "relation/join/prefetch.h"
+
+namespace natjoin {
+
+using namespace slots;
+
+static uint64_t mix(uint64_t h) {
+  h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 29);
+}
+
+// A fast hash of short texts; equal keys are still compared byte for byte.
+static uint64_t hashCell(std::string_view cell) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ cell.size();
+  const char* p = cell.data();
+  std::size_t n = cell.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = mix(h ^ word);
+  }
+  uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    tail |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return mix(h ^ tail);
+}
+
+uint64_t hashKey(const std::string_view* key, std::size_t width) {
+  uint64_t h = 0;
+  for (std::size_t k = 0; k < width; ++k)
+    h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
+  return h;
+}
+
+bool slots::keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
+  const std::string_view row = rowFrom(*index.relation, start);
+  if (index.keyCols.size() == 1) return cellOf(row, index.keyCols[0]) == key[0];
+  Cells cells, scratch;
+  appendCellsAt(row, index.keyCols, cells, scratch);
+  return std::equal(cells.begin(), cells.end(), key);
+}
+
+namespace {
+
+// Whether `row` takes part in the join; counts it in the index.
+bool isUsable(RowIndex& index, const StepPlan& plan, std::string_view row, Cells& cells) {
+  if (!selfPairsAgree(plan, row, cells)) return false;
+  ++index.usableRows;
+  return true;
+}
+
+RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
+  if (!(slot & kSeveral)) return slot & kValue;
+  return index.table->rows[index.table->groupStart[slot & kValue]];
+}
+
+// The slot of the key's group, or the free slot where it belongs, probing
+// from slot `from`: the home slot, or one that no earlier slot of the
+// probe can be (see candidateSlot).
+std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
+                     std::size_t from) {
+  for (std::size_t i = from;; i = nextSlot(index, i)) {
+    const uint64_t slot = index.table->slots[i];
+    if (slot == 0) return i;
+    if (tagMatches(slot, hash) && keyMatches(index, firstRowOf(index, slot), key)) return i;
+  }
+}
+
+RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
+  if (slot == 0) return {};
+  if (!(slot & kSeveral)) {
+    single = slot & kValue;
+    return {&single, &single + 1};
+  }
+  const RowStart* base = index.table->rows.data();
+  const std::size_t g = slot & kValue;
+  return {base + index.table->groupStart[g], base + index.table->groupStart[g + 1]};
+}
+
+// The first slot of the key's probe that is free or has the key's tag.
+std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
+  std::size_t i = homeSlot(index, hash);
+  for (uint64_t slot; (slot = index.table->slots[i]) != 0 && !tagMatches(slot, hash);)
+    i = nextSlot(index, i);
+  return i;
+}
+
+RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
+                   RowStart& single) {
+  return spanOf(index, index.table->slots[findSlot(index, key, hash, homeSlot(index, hash))],
+                single);
+}
+
+std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
+  const Tabla& t = *index.relation;
+  std::vector<RowStart> usable;
+  usable.reserve(static_cast<std::size_t>(t.rowNumber));
+  Cells cells;
+  for (int32_t r = 0; r < t.rowNumber; ++r) {
+    if (isUsable(index, plan, rowAt(t, r), cells)) usable.push_back(rowName(t, r));
+  }
+  return usable;
+}
+
+}  // namespace
+
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
+  RowIndex index;
+  index.relation = &t;
+  index.keyCols = plan.keyCols;
+  // A relation of one row needs no table: its row is checked against each
+  // key, which keeps long join lines of small relations small.
+  if (t.rowNumber == 1) {
+    Cells cells;
+    index.oneRow = isUsable(index, plan, rowAt(t, 0), cells);
+  } else if (index.keyCols.empty() || t.rowNumber == 0) {
+    index.table = std::make_unique<IndexTable>();
+    index.table->rows = usableStarts(index, plan);
+  } else {
+    index.table = std::make_unique<IndexTable>();
+    buildTable(index, plan);
+  }
+  return index;
+}
+
+RowIndex surveyRows(const Tabla& t, const StepPlan& plan) {
+  RowIndex index;
+  index.relation = &t;
+  Cells cells;
+  for (int32_t r = 0; r < t.rowNumber; ++r)
+    isUsable(index, plan, rowAt(t, r), cells);
+  return index;
+}
+
+bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
+  if (plan.selfPairs.empty()) return true;
+  splitInto(row, cells);
+  for (const auto& [k, j] : plan.selfPairs) {
+    if (cells[static_cast<std::size_t>(k)] != cells[static_cast<std::size_t>(j)]) return false;
+  }
+  return true;
+}
+
+RowSpan allRows(const RowIndex& index) {
+  static constexpr RowStart kFirstRow = 0;
+  if (index.oneRow) return {&kFirstRow, &kFirstRow + 1};
+  if (index.table == nullptr) return {};
+  const std::vector<RowStart>& rows = index.table->rows;
+  return {rows.data(), rows.data() + rows.size()};
+}
+
+std::size_t largestGroup(const RowIndex& index) {
+  if (index.keyCols.empty()) return static_cast<std::size_t>(index.usableRows);
+  std::size_t largest = index.usableRows == 0 ? 0 : 1;
+  if (index.table == nullptr) return largest;
+  const std::vector<uint32_t>& starts = index.table->groupStart;
+  for (std::size_t g = 0; g + 1 < starts.size(); ++g)
+    largest = std::max<std::size_t>(largest, starts[g + 1] - starts[g]);
+  return largest;
+}
+
+namespace {
+
+bool hasSlots(const RowIndex& index) {
+  return index.table != nullptr && !index.table->slots.empty();
+}
+
+// The rows of an index without slots (see buildIndex) that match `key`.
+RowSpan findUnhashed(const RowIndex& index, const std::string_view* key) {
+  const RowSpan all = allRows(index);
+  if (index.keyCols.empty() || all.size() == 0) return all;
+  return keyMatches(index, *all.begin, key) ? all : RowSpan{};
+}
+
+}  // namespace
+
+RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
+  if (!hasSlots(index)) return findUnhashed(index, key);
+  return findHashed(index, key, hashKey(key, index.keyCols.size()), single);
+}
+
+void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
+                   std::vector<RowSpan>& spans, std::vector<RowStart>& singles) {
+  const std::size_t count = spans.size();
+  if (!hasSlots(index)) {
+    for (std::size_t i = 0; i < count; ++i)
+      spans[i] = findUnhashed(index, keys.data() + i * width);
+    return;
+  }
+  const IndexTable& table = *index.table;
+  singles.resize(count);
+  const Tabla& relation = *index.relation;
+  std::vector<uint64_t> hashes(count);
+  std::vector<std::size_t> at(count);  // each probe's first slot of the key's tag, or free
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = hashKey(keys.data() + i * width, width);
+    prefetch(&table.slots[homeSlot(index, hashes[i])]);
+  }
+  // Rounds: the slot; a single row's text or a larger group's start; its
+  // first row's start; that row's text. Each round follows the first slot
+  // of the probe whose tag matches: at 80% load, the home slot holds
+  // another key in about half the lookups.
+  for (std::size_t i = 0; i < count; ++i) {
+    at[i] = candidateSlot(index, hashes[i]);
+    const uint64_t slot = table.slots[at[i]];
+    if (slot == 0) continue;
+    if (slot & kSeveral)
+      prefetch(&table.groupStart[slot & kValue]);
+    else
+      prefetchHead(rowFrom(relation, slot & kValue));
+  }
+  for (const std::size_t i : at) {
+    const uint64_t slot = table.slots[i];
+    if (slot & kSeveral) prefetch(&table.rows[table.groupStart[slot & kValue]]);
+  }
+  for (const std::size_t i : at) {
+    const uint64_t slot = table.slots[i];
+    if (slot & kSeveral) prefetchHead(rowFrom(relation, firstRowOf(index, slot)));
+  }
+  // The probes go on from there: the slots before hold other tags.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t found = findSlot(index, keys.data() + i * width, hashes[i], at[i]);
+    spans[i] = spanOf(index, table.slots[found], singles[i]);
+  }
+}
+
+}  // namespace natjoin
