@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds natjoin and runs every test: the suite as released, the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the committed
-# fuzz units, the Windows build under wine, and the release archives.
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the tests that
+# run helper threads under ThreadSanitizer, the suite with every piece of
+# speed machinery switched off, the committed fuzz units, the Windows build
+# under wine, and the release archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +18,20 @@ export LSAN_OPTIONS=exitcode=86
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNATJOIN_SANITIZE=ON
 cmake --build build-sanitize -j2
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j2
+
+# ThreadSanitizer: the unit tests and the checks whose inputs are large
+# enough that every helper thread runs (tests/CMakeLists.txt names them).
+export TSAN_OPTIONS=halt_on_error=1:exitcode=86
+cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNATJOIN_THREAD_SANITIZE=ON
+cmake --build build-thread -j2
+ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
+
+# Every piece of speed machinery switched off: the plain paths they stand
+# in for still build and give the same output (bench/onoff.sh measures them).
+cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
+  -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL_WRITE=OFF -DNATJOIN_EARLY_INDEX=OFF
+cmake --build build-plain -j2
+ctest --test-dir build-plain --output-on-failure --no-tests=error -j2
 
 # Every committed fuzz unit once (random fuzzing: scripts/fuzz.sh SECONDS).
 bash scripts/fuzz.sh replay

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/helper_threads.h"
 #include "driver/memory.h"
 #include "driver/read/index_ahead.h"
 #include "relation/globals.h"
@@ -111,6 +112,11 @@ TEST(IndexAhead, QueuedIndexesServeTheRelationsAsLastRead) {
     return rows;
   };
   constexpr int32_t kRows = 40000;  // large enough to be indexed ahead
+#if defined(NATJOIN_NO_EARLY_INDEX)
+  GTEST_SKIP() << "indexes are not built ahead in this build";
+#endif
+  if (!helperThreadPays(HelperWork::indexAhead, kRows))
+    GTEST_SKIP() << "needs a second processor and no address-space limit";
   std::vector<Tabla> relations = {makeTabla("R", {a, b}, numbers(0, kRows, 1)),
                                   makeTabla("S", {a, c}, numbers(0, kRows, 2)),
                                   makeTabla("T", {a, d}, numbers(0, kRows, 3))};
