@@ -13,7 +13,7 @@ runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
-switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX})
+switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX NATJOIN_PARALLEL_BUILD})
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \

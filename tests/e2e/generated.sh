@@ -3,6 +3,7 @@
 # generated here, run with standard input closed, and compared byte for byte.
 # Usage: generated.sh NATJOIN CHECK
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bin=$1
 check=$2
 work=$(mktemp -d)
@@ -96,11 +97,12 @@ case $check in
   index_built_while_later_blocks_are_read)
     # Every helper thread runs: S (of 2^15 rows or more) is indexed on a
     # second thread while T is read, and the join takes that index; T, the
-    # last block, is indexed once the input is read; R's 100 000 rows are
-    # walked and written in chunks on two threads.
+    # last block, of 2^17 rows or more, is indexed once the input is read,
+    # by two threads; R's 100 000 rows are walked and written in chunks on
+    # two threads.
     { echo "join(R, S, T)"; echo "R(a int)"; seq 0 99999; echo
       echo "S(a int, b int)"; seq 99999 -1 0 | awk '{print $1 ", " ($1 * 7) % 100000}'; echo
-      echo "T(b int, c char(9))"; seq 0 99999 | awk '{print $1 ", t" $1}'; echo; } >in.txt
+      echo "T(b int, c char(9))"; seq 0 139999 | awk '{print $1 ", t" $1}'; echo; } >in.txt
     { echo "result( a int, b int, c char(9))"
       seq 0 99999 | awk '{b = ($1 * 7) % 100000; print $1 ", " b ", t" b}'; echo; } >section.txt
     expect_result ;;
@@ -125,5 +127,21 @@ case $check in
     [[ $status == 2 ]] || fail "status $status, expected 2"
     [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
     [[ $(cat stderr.txt) == "natjoin: cannot write 'out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
+  clean_files_give_no_warning)
+    # Files that follow the format plainly: the bundled example, the
+    # benchmark shapes at a small scale (but cross, which asks for a
+    # product and is told so in a note), and 300 generated files.
+    python3 "$here/clean_files.py" 300 clean
+    cp "$here/../../examples/school.txt" clean/
+    for shape in chain3 fanout star4 zipf2 badorder wide chain20 manyblocks; do
+      python3 "$here/../../bench/generate.py" "$shape" 0.01 "gen-$shape" >/dev/null
+      cp "gen-$shape/input.txt" "clean/$shape.txt"
+    done
+    for file in clean/*.txt; do
+      status=0
+      "${runner[@]}" "$bin" "$file" out.txt 0<&- >stdout.txt 2>stderr.txt || status=$?
+      [[ $status == 0 && ! -s stdout.txt ]] || fail "$file: status $status: $(head -c 300 stdout.txt)"
+      [[ ! -s stderr.txt ]] || fail "$file: standard error: $(head -c 600 stderr.txt)"
+    done ;;
   *) fail "no check named $check" ;;
 esac

@@ -111,7 +111,7 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
 
 }  // namespace
 
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan, BuildThreads threads) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
@@ -125,7 +125,7 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
     index.table->rows = usableStarts(index, plan);
   } else {
     index.table = std::make_unique<IndexTable>();
-    buildTable(index, plan);
+    buildTable(index, plan, threads);
   }
   return index;
 }
