@@ -143,6 +143,7 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
   if (read != ReadStatus::ok) return readFailure(read, error, path);
   try {
     checkColumnTypes(diagnostics, tablak);
+    checkEmptyRelations(diagnostics, tablak);
     showProgress(progress, Stage::indexing, 0);
     std::unique_ptr<PreparedJoin> join;
     if (execJoin(join, takeIndexesAhead(ahead)) != JoinStatus::ok)

@@ -1,9 +1,8 @@
 // An array of plain values (bytes, row ends) that grows by realloc instead
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
-// pages (reading three blocks of 3 million rows took 0.92 s with copies,
-// 0.81 s without, in paired runs). Grows by doubling like std::vector;
-// copies share nothing.
+// pages (doc/engine.md has the figures). Grows by doubling like
+// std::vector; copies share nothing.
 #pragma once
 
 #include <algorithm>

@@ -99,6 +99,12 @@ bool isKnownType(const std::vector<std::string_view>& w) {
   return w.size() == 3 && w[1] == "char" && isDigits(w[2]);
 }
 
+// Whether the declaration's second word is a type written in other letter
+// case ("a INT"): a type, to its writer, whatever the other columns say.
+bool typedInOtherCase(const std::vector<std::string_view>& w) {
+  return w.size() >= 2 && (equalIgnoringCase(w[1], "int") || equalIgnoringCase(w[1], "char"));
+}
+
 // The declaration as its writer sees it: without the header's own
 // parentheses around the list.
 std::string declaredText(std::string_view element, bool first, bool last) {
@@ -149,7 +155,7 @@ std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view na
   for (std::size_t k = 0; k < n; ++k) {
     const std::vector<std::string_view> w = words(elements[k]);
     const ColumnName& column = columns[k];
-    if (w.empty() || (column.type.empty() && !typed)) continue;
+    if (w.empty() || (column.type.empty() && !typed && !typedInOtherCase(w))) continue;
     ColumnSlip::Kind kind;
     if (column.type.empty()) {
       kind = ColumnSlip::noType;

@@ -49,7 +49,8 @@ struct ColumnSlip {
 
 // The slips among the declarations of a header, given the header line, the
 // relation's name and the columns read from it. A missing type is a slip
-// only when some other column of the header has one.
+// when some other column of the header has one, or when the type was
+// written in capitals ("a INT").
 //   columnSlips("R(a int, b itn)", "R", ...) == {{noType, "b itn", {"bitn", ""}}}
 std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view name,
                                     const std::vector<ColumnName>& columns);

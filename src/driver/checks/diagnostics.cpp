@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <iterator>
 
+#include "text/invisible.h"
+
 namespace natjoin {
 
 namespace {
+
+void appendEscaped(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
 
 std::size_t indexOf(Slip kind) {
   return static_cast<std::size_t>(kind);
 }
 
 // What the "N more" line calls the warnings of each kind.
-// The blanks removed from values are one warning for the whole file, never
-// more than are shown, so they need no name here.
+// The warnings about values are one each for the whole file, never more
+// than are shown, so they need no name here.
 constexpr std::string_view kPlural[] = {
     "relations without a block",
     "blocks skipped",
@@ -26,6 +35,12 @@ constexpr std::string_view kPlural[] = {
     "columns renamed by the type rules",
     "empty or changed names on the join line",
     "products of unrelated relations",
+    "",
+    "empty column declarations",
+    "relations without rows",
+    "",
+    "",
+    "rows that repeat their columns' names",
     "",
 };
 static_assert(std::size(kPlural) == kSlipKinds, "one name per kind of warning");
@@ -66,19 +81,31 @@ void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream
 }
 
 std::string shown(std::string_view text, std::size_t limit) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+  for (std::size_t i = 0; i < text.size() && i < limit;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != 0x7f) {
+    // A character that shows as nothing, or as a blank, is written out
+    // byte by byte too, so that the text shown does not look right.
+    const std::size_t invisible = c >= 0x80 ? invisibleAt(text, i).bytes.size() : 0;
+    if (c < 0x20 || c == 0x7f) {
+      appendEscaped(out, c);
+      ++i;
+    } else if (invisible == 0) {
       out += static_cast<char>(c);
+      ++i;
     } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      for (const std::size_t end = i + invisible; i < end; ++i)
+        appendEscaped(out, static_cast<unsigned char>(text[i]));
     }
   }
   if (text.size() > limit) out += "...";
+  return out;
+}
+
+std::string escapedBytes(std::string_view text) {
+  std::string out;
+  for (const char c : text)
+    appendEscaped(out, static_cast<unsigned char>(c));
   return out;
 }
 

@@ -27,6 +27,12 @@ enum class Slip {
   joinLineName,
   product,
   blanksInValues,
+  emptyColumn,
+  emptyRelation,
+  invisibleInValues,
+  quotedValues,
+  namesAsRow,
+  encoding,
   kinds,  // not a kind: how many there are
 };
 constexpr std::size_t kSlipKinds = static_cast<std::size_t>(Slip::kinds);
@@ -66,10 +72,15 @@ bool showsTypoSigns(const Diagnostics& d);
 void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream& out);
 
 // Text from the input as a warning shows it: control bytes written as \xNN,
-// so that no byte of a file can steer the terminal, and a long text cut to
-// its first `limit` bytes and "...".
+// so that no byte of a file can steer the terminal, and so are the bytes of
+// characters that cannot be seen (text/invisible.h), so that a text that
+// differs from what it looks like shows how; a long text cut to its first
+// `limit` bytes and "...".
 constexpr std::size_t kShownBytes = 80;
 std::string shown(std::string_view text, std::size_t limit = kShownBytes);
+
+// Every byte of `text` as \xNN.
+std::string escapedBytes(std::string_view text);
 
 // shown(text) in single quotes, for names, and in double quotes, for lines
 // and values.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "driver/write/writer.h"
+#include "text/invisible.h"
+#include "text/strings.h"
 
 namespace natjoin {
 
@@ -103,6 +105,77 @@ void noteChangedValues(InputWatch& w, uint64_t number, std::string_view line) {
   w.changedValues += n;
 }
 
+// The value without the blanks at its edges: what its writer sees of it.
+std::string_view trimBlanks(std::string_view value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the value stands in double quotes: straight ones, as CSV files
+// write them, or the curly ones of word processors. What they enclose goes
+// to `inside`.
+bool isInQuotes(std::string_view value, std::string_view& inside) {
+  struct Quotes {
+    std::string_view open, close;
+  };
+  constexpr Quotes kQuotes[] = {
+      {"\"", "\""}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x9E", "\xE2\x80\x9D"}};
+  for (const Quotes& q : kQuotes) {
+    if (value.size() < q.open.size() + q.close.size()) continue;
+    if (value.substr(0, q.open.size()) != q.open ||
+        value.substr(value.size() - q.close.size()) != q.close)
+      continue;
+    inside = value.substr(q.open.size(), value.size() - q.open.size() - q.close.size());
+    return true;
+  }
+  return false;
+}
+
+// Counts the values of the line that hold a character that cannot be seen
+// and those written in double quotes, keeping the first of each.
+void noteOddValues(InputWatch& w, uint64_t number, std::string_view line) {
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t comma = std::min(line.find(',', at), line.size());
+    const std::string_view value = trimBlanks(line.substr(at, comma - at));
+    at = comma + 1;
+    std::size_t where = 0;
+    if (!firstInvisible(value, where).bytes.empty() && w.invisibleValues++ == 0) {
+      w.firstInvisibleLine = number;
+      w.firstInvisible = std::string(value);
+    }
+    std::string_view inside;
+    if (isInQuotes(value, inside) && w.quotedValues++ == 0) {
+      w.firstQuotedLine = number;
+      w.firstQuoted = std::string(value);
+    }
+  }
+}
+
+// The warning on the values that hold a character that cannot be seen: the
+// first such value, escaped, and what the character is and where.
+void warnInvisible(InputWatch& w) {
+  std::size_t at = 0;
+  const Invisible found = firstInvisible(w.firstInvisible, at);
+  warn(w.diagnostics, Slip::invisibleInValues, w.firstInvisibleLine,
+       counting(w.invisibleValues, "value") + " " + (w.invisibleValues == 1 ? "holds" : "hold") +
+           " a character that cannot be seen: line " + std::to_string(w.firstInvisibleLine) + ": " +
+           inDoubleQuotes(w.firstInvisible) + " holds " + std::string(found.name) + " (" +
+           shown(found.bytes) + ") at byte " + std::to_string(at + 1) +
+           ", which is no blank and stays in the value");
+}
+
+void warnQuoted(InputWatch& w) {
+  const std::string_view value = w.firstQuoted;
+  std::string_view inside;
+  isInQuotes(value, inside);
+  warn(w.diagnostics, Slip::quotedValues, w.firstQuotedLine,
+       counting(w.quotedValues, "value") + " " + (w.quotedValues == 1 ? "is" : "are") +
+           " written in double quotes, which stay in the value: line " +
+           std::to_string(w.firstQuotedLine) + ": " + shown(value) + " does not equal " +
+           shown(inside));
+}
+
 std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_view expected,
                              bool allRead) {
   const std::string start = "block " + quoted(name) + " is skipped: ";
@@ -115,10 +188,50 @@ std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_v
          " is expected here";
 }
 
+// A first row whose values are the names of the block's columns: the first
+// line of a file exported with its column names.
+void checkNamesAsRow(InputWatch& w, const BlockWatch& b, uint64_t number, std::string_view line) {
+  if (b.columns == nullptr || b.columns->empty()) return;
+  std::size_t c = 0, at = 0;
+  for (; at <= line.size() && c < b.columns->size(); ++c) {
+    const std::size_t comma = std::min(line.find(',', at), line.size());
+    if (replaceAll(line.substr(at, comma - at), " ", "") != (*b.columns)[c].name.view()) return;
+    at = comma + 1;
+  }
+  if (c < b.columns->size() || at <= line.size()) return;
+  warn(w.diagnostics, Slip::namesAsRow, number,
+       "row of " + quoted(b.relation) +
+           " holds the names of its columns (a first line of column names, as exported?): "
+           "it is read as a row of values");
+}
+
+// Declarations with neither name nor type among others: what a comma too
+// many leaves. (A header of the name alone declares one such column; its
+// rows still read as its writer sees them.)
+void checkEmptyColumns(InputWatch& w, const BlockWatch& b, const std::vector<ColumnName>& columns) {
+  if (columns.size() < 2) return;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (!columns[c].name.empty() || !columns[c].type.empty()) continue;
+    if (!counted(w.diagnostics, Slip::emptyColumn)) return;
+    w.diagnostics.shown.push_back(
+        {Slip::emptyColumn, b.headerLine,
+         "the header of " + quoted(b.relation) + " declares column " + std::to_string(c + 1) +
+             " with no name and no type (a comma too many?): it takes a value of every row "
+             "like the others"});
+  }
+}
+
 }  // namespace
 
 void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names) {
   w.names = names;
+  if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF") {
+    warn(w.diagnostics, Slip::encoding, 1,
+         "the file is written in UTF-16 (it begins with " + escapedBytes(line.substr(0, 2)) +
+             "): its bytes are read one by one, so no name or value reads as written; "
+             "save it as UTF-8");
+    return;
+  }
   const bool wholeLineEmpty = names == ",";
   forEachJoinLineSlip(line, [&](const NameSlip& slip) {
     if (counted(w.diagnostics, Slip::joinLineName))
@@ -142,11 +255,13 @@ void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& co
     if (counted(w.diagnostics, kind))
       w.diagnostics.shown.push_back({kind, b.headerLine, columnSlipText(slip, b.relation)});
   }
+  checkEmptyColumns(w, b, columns);
 }
 
 void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_view line,
                    std::size_t values, bool innerBlank) {
   if (isBlankLine(line)) {
+    b.rowSeen = true;
     if (!b.blankWarned)
       warn(w.diagnostics, Slip::blankLine, number,
            "line of blanks is read as a row of " + quoted(b.relation) +
@@ -155,7 +270,10 @@ void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_vi
     return;
   }
   if (checkHeaderLikeRow(w, b, number, line)) return;
+  if (!b.rowSeen) checkNamesAsRow(w, b, number, line);
+  b.rowSeen = true;
   if (innerBlank) noteChangedValues(w, number, line);
+  noteOddValues(w, number, line);
   if (b.countWarned || values == b.colNumber) return;
   b.countWarned = true;
   warn(w.diagnostics, Slip::valueCount, number,
@@ -199,6 +317,8 @@ void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from, 
 }
 
 void finishInputChecks(InputWatch& w) {
+  if (w.invisibleValues > 0) warnInvisible(w);
+  if (w.quotedValues > 0) warnQuoted(w);
   if (w.changedValues == 0) return;
   // A long value is shown from a little before its first blank, where the
   // two readings part.

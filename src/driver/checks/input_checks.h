@@ -30,6 +30,14 @@ struct InputWatch {
   uint64_t changedValues = 0;
   uint64_t firstChangedLine = 0;
   ChangedValue firstChanged;
+  // Values that hold a character that cannot be seen, and values in double
+  // quotes; the first of each, as written.
+  uint64_t invisibleValues = 0;
+  uint64_t firstInvisibleLine = 0;
+  std::string firstInvisible;
+  uint64_t quotedValues = 0;
+  uint64_t firstQuotedLine = 0;
+  std::string firstQuoted;
 };
 
 // What the watch knows of the block being read.
@@ -42,6 +50,8 @@ struct BlockWatch {
   // a header: a row that does may be the header its writer meant.
   std::string keptHeader{};
   std::size_t colNumber = 0;
+  const std::vector<ColumnName>* columns = nullptr;  // while the block is read
+  bool rowSeen = false;                              // whether a data line has been looked at
   bool countWarned = false;
   bool blankWarned = false;
 };
@@ -53,11 +63,24 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 // The header of a block and its column declarations.
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns);
 
+// Whether `line` holds a byte that a slip may show in: a parenthesis (a
+// header taken for a row), a double quote, a control byte or one of a
+// character beyond ASCII (one that cannot be seen). One flag over all
+// bytes, with no branch per byte, so that the loop runs on whole vectors.
+inline bool holdsSlipBytes(std::string_view line) {
+  bool found = false;
+  for (const char ch : line) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    found |= (c == '(') | (c == '"') | (c < 0x20) | (c >= 0x7f);
+  }
+  return found;
+}
+
 // False for a data line that can show no slip: most lines, told at once.
 inline bool mayShowSlips(const BlockWatch& b, std::string_view line, std::size_t values,
                          bool innerBlank) {
-  return values != b.colNumber || innerBlank || line.front() == ' ' || line.front() == '\t' ||
-         line.find('(') != std::string_view::npos;
+  return !b.rowSeen || values != b.colNumber || innerBlank || line.front() == ' ' ||
+         holdsSlipBytes(line);
 }
 
 // One data line of the block, which holds `values` values and, where

@@ -35,6 +35,21 @@ void checkColumnTypes(Diagnostics& d, const std::vector<Tabla>& relations) {
   }
 }
 
+void checkEmptyRelations(Diagnostics& d, const std::vector<Tabla>& relations) {
+  const bool someRows = std::any_of(relations.begin(), relations.end(),
+                                    [](const Tabla& t) { return t.rowNumber > 0; });
+  if (!someRows) return;
+  for (std::size_t i = 0; i < relations.size() && i < d.headerLine.size(); ++i) {
+    // Relations without a block were named when the file ended.
+    const uint64_t line = d.headerLine[i];
+    if (line == 0 || relations[i].rowNumber > 0 || !counted(d, Slip::emptyRelation)) continue;
+    d.shown.push_back({Slip::emptyRelation, line,
+                       "the block of " + quoted(relations[i].name.view()) +
+                           " holds no row, so the result holds none: its header is followed by "
+                           "an empty line or the end of the file"});
+  }
+}
+
 void checkProducts(Diagnostics& d, const std::vector<Tabla>& relations, uint64_t rows) {
   uint64_t largest = 0;
   for (const Tabla& t : relations)

@@ -13,6 +13,7 @@
 #include "relation/matrix_builder.h"
 #include "text/columns.h"
 #include "text/count_limit.h"
+#include "text/invisible.h"
 #include "text/lists.h"
 #include "text/strings.h"
 
@@ -102,12 +103,14 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
   const int32_t colNumber = countElements(columnText);
   std::vector<ColumnName> columns = fillColumnNames(columnText, colNumber);
   b.colNumber = static_cast<std::size_t>(colNumber);
+  b.columns = &columns;
   checkHeader(r.watch, b, columns);
   MatrixBuilder builder = startMatrix(colNumber, r.memory);
   std::size_t rows = 0;
   const ReadStatus status = readDataLines(r, b, builder, rows);
   if (status != ReadStatus::ok) return status;
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
+  b.columns = nullptr;
   record = makeRelation(ShortText(b.relation), std::move(columns), std::move(builder.matrix));
   r.memory -= std::min(r.memory, record.matrix->text.capacity() +
                                      record.matrix->rowEnd.capacity() * sizeof(std::size_t));
@@ -174,11 +177,14 @@ ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagn
   std::string_view line;
   const bool hasJoinLine = nextLine(r.lines, line);
   if (hasJoinLine) writeLine(output, line);
+  // A byte-order mark before the first line is the editor's, not a part of
+  // the first relation's name; the copy keeps it.
+  const std::string_view joinLine = hasJoinLine ? withoutByteOrderMark(line) : std::string_view();
   Names names;
   r.memory = availableMemory();
-  ReadStatus status = startRelations(hasJoinLine ? line : std::string_view(), names, r.memory);
+  ReadStatus status = startRelations(joinLine, names, r.memory);
   if (status == ReadStatus::ok) {
-    checkJoinLine(r.watch, hasJoinLine ? line : std::string_view(), names.list);
+    checkJoinLine(r.watch, joinLine, names.list);
     status = readBlocks(r, names);
   }
   if (systemError != nullptr) *systemError = r.lines.error;

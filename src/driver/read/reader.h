@@ -1,7 +1,8 @@
 // Reads the input file into relNumber and tablak and copies every line it
 // reads to the output, each followed by a line end.
 //
-// The first line names the relations (the join line). Then each relation,
+// The first line names the relations (the join line), read without a
+// byte-order mark at its start. Then each relation,
 // strictly in join-line order, takes the next line whose normalised form is
 // longer than its name and begins with it as its header; the non-empty lines
 // after the header are its rows, up to an empty line or the end of the input.

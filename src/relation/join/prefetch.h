@@ -21,9 +21,8 @@ inline void prefetch([[maybe_unused]] const void* p) {
 constexpr std::size_t kHeadBytes = 32;
 
 // Starts loading the first kHeadBytes of `text` (a row and what follows
-// it), which may lie on two cache lines. Fetching only the first line left
-// chain3 3M's key comparisons waiting for the second: its walk took
-// 0.69-0.85 s with one line, 0.48-0.61 s with both.
+// it), which may lie on two cache lines: a row fetched by its first line
+// only left the key comparison waiting for the second.
 inline void prefetchHead(std::string_view text) {
   prefetch(text.data());
   prefetch(text.data() + std::min(kHeadBytes - 1, text.size()));

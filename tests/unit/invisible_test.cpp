@@ -1,0 +1,59 @@
+#include "text/invisible.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/checks/diagnostics.h"
+
+namespace natjoin {
+namespace {
+
+TEST(Invisible, NamesWhatCannotBeSeenAndNothingElse) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xC2\xA0", "a no-break space"},
+      {"\xE2\x80\x8B", "a zero-width space"},
+      {"\xEF\xBB\xBF", "a byte-order mark"},
+      {"\t", "a tab"},
+      {"\r", "a carriage return"},
+      {std::string_view("\0", 1), "a control character"},
+      {"x", ""},
+      {" ", ""},
+      {"\xC3\xA9", ""},      // an e with an accent: seen
+      {"\xE2\x80\x9C", ""},  // a curly quote: seen
+      {"\xC2", ""},          // a character cut short
+  };
+  for (const auto& [text, name] : cases)
+    EXPECT_EQ(invisibleAt(text, 0).name, name) << shown(text);
+}
+
+TEST(Invisible, FirstOneIsFoundWhereItStarts) {
+  std::size_t at = 99;
+  EXPECT_EQ(firstInvisible("ab\xE2\x80\x8B", at).bytes, "\xE2\x80\x8B");
+  EXPECT_EQ(at, 2u);
+  EXPECT_TRUE(firstInvisible("Kov\xC3\xA1"
+                             "cs",
+                             at)
+                  .bytes.empty());
+}
+
+// Only a mark at the very start is the editor's.
+TEST(Invisible, ByteOrderMarkIsDroppedFromTheStartOnly) {
+  EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBFjoin(R)"), "join(R)");
+  EXPECT_EQ(withoutByteOrderMark("join(\xEF\xBB\xBFR)"), "join(\xEF\xBB\xBFR)");
+  EXPECT_EQ(withoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+}
+
+// A warning shows an invisible character as its bytes, and other text as
+// it is.
+TEST(Shown, EscapesWhatCannotBeSeen) {
+  EXPECT_EQ(shown("x\xC2\xA0"), "x\\xc2\\xa0");
+  EXPECT_EQ(shown("\xEF\xBB\xBFS"), "\\xef\\xbb\\xbfS");
+  EXPECT_EQ(shown("a\tb"), "a\\x09b");
+  EXPECT_EQ(shown("Kov\xC3\xA1"
+                  "cs"),
+            "Kov\xC3\xA1"
+            "cs");
+  EXPECT_EQ(shown("\xC2\xA0xyz", 2), "\\xc2\\xa0...");
+}
+
+}  // namespace
+}  // namespace natjoin
