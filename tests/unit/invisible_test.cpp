@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/checks/diagnostics.h"
+#include "text/slip_bytes.h"
 
 namespace natjoin {
 namespace {
@@ -53,6 +54,24 @@ TEST(Shown, EscapesWhatCannotBeSeen) {
             "Kov\xC3\xA1"
             "cs");
   EXPECT_EQ(shown("\xC2\xA0xyz", 2), "\\xc2\\xa0...");
+}
+
+// The bytes are looked at sixteen at a time: a slip byte is found in
+// every place of a block and of the short block at the end, and the
+// padding of that block shows none.
+TEST(SlipBytes, AreFoundWhereverTheyStand) {
+  for (const char odd : {'(', '"', '\t', '\x7f', '\xc2', '\0'}) {
+    for (std::size_t size : {1u, 15u, 16u, 17u, 40u}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string line(size, 'x');
+        line[at] = odd;
+        EXPECT_TRUE(holdsSlipBytes(line)) << int(odd) << " at " << at << " of " << size;
+      }
+      EXPECT_FALSE(holdsSlipBytes(std::string(size, 'x'))) << size;
+    }
+  }
+  EXPECT_FALSE(holdsSlipBytes(""));
+  EXPECT_FALSE(holdsSlipBytes("0, 845545 ~ ) ' x"));
 }
 
 }  // namespace

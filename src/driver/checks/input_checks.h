@@ -11,6 +11,7 @@
 
 #include "driver/checks/diagnostics.h"
 #include "text/column_name.h"
+#include "text/slip_bytes.h"
 #include "text/slips.h"
 
 namespace natjoin {
@@ -62,19 +63,6 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 
 // The header of a block and its column declarations.
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns);
-
-// Whether `line` holds a byte that a slip may show in: a parenthesis (a
-// header taken for a row), a double quote, a control byte or one of a
-// character beyond ASCII (one that cannot be seen). One flag over all
-// bytes, with no branch per byte, so that the loop runs on whole vectors.
-inline bool holdsSlipBytes(std::string_view line) {
-  bool found = false;
-  for (const char ch : line) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    found |= (c == '(') | (c == '"') | (c < 0x20) | (c >= 0x7f);
-  }
-  return found;
-}
 
 // False for a data line that can show no slip: most lines, told at once.
 inline bool mayShowSlips(const BlockWatch& b, std::string_view line, std::size_t values,
