@@ -1,7 +1,6 @@
 #include "driver/read/reader.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
