@@ -1,7 +1,9 @@
 // Relations built from others, one step at a time: the Cartesian product and
 // the removal of one column or one row. Each builds new arrays, copies the
 // definitions and cells it keeps, and leaves its inputs unchanged. Together
-// they are the literal definition of the join (see product_join.h).
+// they are the literal definition of the join; the tool's join
+// (relation/join/join.h) reaches the same result without forming the
+// product, and the tests hold it against these (tests/support/product_join.h).
 #pragma once
 
 #include <cstdint>

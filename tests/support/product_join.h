@@ -2,7 +2,8 @@
 // of all relations, then every row removed in which two columns of equal
 // definition differ, then every later copy of a column removed. Its cost
 // grows with the product, so the tool computes the same relation with
-// indexJoin (join.h); this one is the reference that tests hold it against.
+// the join of relation/join/ (collected by indexJoin, index_join.h); this
+// one is the reference that tests hold it against.
 #pragma once
 
 #include <vector>

@@ -1,12 +1,13 @@
 // Builds the indexes of large relations on a second thread while the reader
 // reads the blocks after them, so that the join finds them ready (see
-// relation/early_index.h). A relation's index waits in a queue until the
-// next block's header is read: the worker builds only beside reading, and
-// relations read while a build runs wait, so the reader never waits. Once
-// the input is read, the calling thread builds what still waits, a large
-// index with a helper thread, while the worker finishes its build: the
-// last block's index is built by two threads rather than one, the other
-// idle. Only where a helper thread pays (see driver/helper_threads.h).
+// relation/join/index/early_index.h). A relation's index waits in a queue
+// until the next block's header is read: the worker builds only beside
+// reading, and relations read while a build runs wait, so the reader never
+// waits. Once the input is read, the calling thread builds what still
+// waits, a large index with a helper thread, while the worker finishes its
+// build: the last block's index is built by two threads rather than one,
+// the other idle. Only where a helper thread pays (see
+// driver/helper_threads.h).
 #pragma once
 
 #include <cstddef>

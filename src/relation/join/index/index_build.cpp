@@ -47,7 +47,7 @@ struct Chunk {
 // Rows are grouped a chunk at a time: hashed, then inserted. Smaller chunks
 // built measurably slower, larger ones no faster; 2^16 rows keep a chunk's
 // hashed rows at 1 MiB.
-constexpr int32_t kChunkRows = 1 << 16;
+constexpr int32_t kBuildChunkRows = 1 << 16;
 
 // Hashes the keys of the usable rows of the chunk from row `from`, before
 // row `end`.
@@ -55,7 +55,7 @@ void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_
                Chunk& chunk) {
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
-  const int32_t to = from + std::min(kChunkRows, end - from);
+  const int32_t to = from + std::min(kBuildChunkRows, end - from);
   for (int32_t r = from; r < to; ++r) {
     const std::string_view row = rowAt(t, r);
     if (!selfPairsAgree(plan, row, chunk.cells)) continue;
@@ -125,7 +125,7 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
   Chunk chunk;
-  for (int32_t from = 0; from < rows; from += kChunkRows) {
+  for (int32_t from = 0; from < rows; from += kBuildChunkRows) {
     hashChunk(index, plan, from, rows, chunk);
     insertChunk(index, chunk, grouping);
     index.usableRows += static_cast<int32_t>(chunk.hashed.size());
@@ -218,7 +218,7 @@ void insertShared(RowIndex& index, const Hashed& h, Part& part, SharedLater& lat
 void insertPart(RowIndex& index, const StepPlan& plan, int32_t from, int32_t to, SharedLater& later,
                 Part& part) {
   Chunk chunk;
-  for (; from < to; from += kChunkRows) {
+  for (; from < to; from += kBuildChunkRows) {
     hashChunk(index, plan, from, to, chunk);
     const std::vector<Hashed>& rows = chunk.hashed;
     for (std::size_t i = 0; i < rows.size(); ++i) {
