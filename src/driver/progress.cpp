@@ -50,7 +50,8 @@ std::string progressText(Stage stage, uint64_t done, uint64_t inputSize) {
     case Stage::indexing:
       return "natjoin: indexing the relations";
     case Stage::writing:
-      return "natjoin: writing the result, " + std::to_string(done) + " rows";
+      return "natjoin: writing the result, " + std::to_string(done) +
+             (done == 1 ? " row" : " rows");
   }
   return {};
 }
