@@ -1,9 +1,10 @@
 // Builds a relation's cells from its data lines in one pass.
 //
 // The rows are cut from all values of a block by counting, as if from its
-// data text (the lines, each followed by a comma): blanks removed by the scan rule of replaceAll,
-// row r made of the cells after comma n*r up to comma n*(r+1), missing cells empty, surplus values
-// dropped. So a line with too many or too few values shifts the rows after it. Each byte of a line
+// data text (the lines, each followed by a comma): blanks removed by the
+// scan rule of replaceAll, row r made of the cells after comma n*r up to
+// comma n*(r+1), missing cells empty, surplus values dropped. So a line with
+// too many or too few values shifts the rows after it. Each byte of a line
 // is looked at once.
 #pragma once
 

@@ -145,6 +145,30 @@ std::size_t changedValues(std::string_view line, ChangedValue& first) {
   return count;
 }
 
+std::vector<std::string_view> writtenValues(std::string_view line) {
+  std::vector<std::string_view> values = pieces(line, ',');
+  for (std::string_view& value : values)
+    value = trimmed(value, isBlank);
+  return values;
+}
+
+bool inQuotes(std::string_view value, std::string_view& inside) {
+  struct Quotes {
+    std::string_view open, close;
+  };
+  constexpr Quotes kQuotes[] = {
+      {"\"", "\""}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x9E", "\xE2\x80\x9D"}};
+  for (const Quotes& q : kQuotes) {
+    if (value.size() < q.open.size() + q.close.size()) continue;
+    if (value.substr(0, q.open.size()) != q.open ||
+        value.substr(value.size() - q.close.size()) != q.close)
+      continue;
+    inside = value.substr(q.open.size(), value.size() - q.open.size() - q.close.size());
+    return true;
+  }
+  return false;
+}
+
 std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view name,
                                     const std::vector<ColumnName>& columns) {
   std::vector<ColumnSlip> slips;

@@ -35,6 +35,17 @@ struct ChangedValue {
 // value; the first of them goes to `first`.
 std::size_t changedValues(std::string_view line, ChangedValue& first);
 
+// The values of a data line as their writer sees them: the texts between
+// the commas, without the blanks at their edges.
+//   writtenValues(" x , y z,") == {"x", "y z", ""}
+std::vector<std::string_view> writtenValues(std::string_view line);
+
+// Whether a value (as written) stands in double quotes: straight ones, as
+// CSV files write them, or the curly ones of word processors. The quotes
+// stay in the value; what they enclose goes to `inside`.
+//   inQuotes("\"x\"", inside) == true and inside == "x"
+bool inQuotes(std::string_view value, std::string_view& inside);
+
 // A column declaration that does not read as "name int" or "name char(N)".
 struct ColumnSlip {
   enum Kind {

@@ -105,47 +105,17 @@ void noteChangedValues(InputWatch& w, uint64_t number, std::string_view line) {
   w.changedValues += n;
 }
 
-// The value without the blanks at its edges: what its writer sees of it.
-std::string_view trimBlanks(std::string_view value) {
-  const std::size_t first = value.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
-// Whether the value stands in double quotes: straight ones, as CSV files
-// write them, or the curly ones of word processors. What they enclose goes
-// to `inside`.
-bool isInQuotes(std::string_view value, std::string_view& inside) {
-  struct Quotes {
-    std::string_view open, close;
-  };
-  constexpr Quotes kQuotes[] = {
-      {"\"", "\""}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x9E", "\xE2\x80\x9D"}};
-  for (const Quotes& q : kQuotes) {
-    if (value.size() < q.open.size() + q.close.size()) continue;
-    if (value.substr(0, q.open.size()) != q.open ||
-        value.substr(value.size() - q.close.size()) != q.close)
-      continue;
-    inside = value.substr(q.open.size(), value.size() - q.open.size() - q.close.size());
-    return true;
-  }
-  return false;
-}
-
 // Counts the values of the line that hold a character that cannot be seen
 // and those written in double quotes, keeping the first of each.
 void noteOddValues(InputWatch& w, uint64_t number, std::string_view line) {
-  for (std::size_t at = 0; at <= line.size();) {
-    const std::size_t comma = std::min(line.find(',', at), line.size());
-    const std::string_view value = trimBlanks(line.substr(at, comma - at));
-    at = comma + 1;
+  for (const std::string_view value : writtenValues(line)) {
     std::size_t where = 0;
     if (!firstInvisible(value, where).bytes.empty() && w.invisibleValues++ == 0) {
       w.firstInvisibleLine = number;
       w.firstInvisible = std::string(value);
     }
     std::string_view inside;
-    if (isInQuotes(value, inside) && w.quotedValues++ == 0) {
+    if (inQuotes(value, inside) && w.quotedValues++ == 0) {
       w.firstQuotedLine = number;
       w.firstQuoted = std::string(value);
     }
@@ -168,7 +138,7 @@ void warnInvisible(InputWatch& w) {
 void warnQuoted(InputWatch& w) {
   const std::string_view value = w.firstQuoted;
   std::string_view inside;
-  isInQuotes(value, inside);
+  inQuotes(value, inside);
   warn(w.diagnostics, Slip::quotedValues, w.firstQuotedLine,
        counting(w.quotedValues, "value") + " " + (w.quotedValues == 1 ? "is" : "are") +
            " written in double quotes, which stay in the value: line " +
