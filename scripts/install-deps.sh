@@ -2,11 +2,15 @@
 # Installs what building and testing natjoin needs, when missing.
 #   install-deps.sh build     the compiler and CMake: enough to build the tool
 #   install-deps.sh windows   the mingw-w64 cross compiler for natjoin.exe
+#   install-deps.sh web       the WebAssembly compiler (emscripten), Node and
+#                             Chromium with the pinned client that drives it
 #   install-deps.sh           everything the tests need: the above, GoogleTest
 #                             (with its sources, for the Windows build), clang
 #                             with the sanitizer runtime of its own version
-#                             for the fuzz targets, wine, and python3
+#                             for the fuzz targets, wine, python3, and the
+#                             above for the browser page
 set -euo pipefail
+cd "$(dirname "$0")/.."
 sudo=""
 [[ $(id -u) != 0 ]] && sudo=sudo
 updated=0
@@ -19,15 +23,26 @@ install() {
   ((updated)) || { $sudo apt-get update; updated=1; }
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
+# Debian's emscripten, with Node and npm for its tools and the tests, and
+# Chromium; the tests' npm packages as package-lock.json pins them.
+install_web() {
+  install cmake make emscripten chromium
+  command -v node >/dev/null || install nodejs
+  command -v npm >/dev/null || install npm
+  [[ -d tests/web/node_modules/puppeteer-core ]] ||
+    (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+}
 case ${1:-all} in
   build) install g++ cmake make ;;
   windows) install cmake make g++-mingw-w64-x86-64-posix ;;
+  web) install_web ;;
   all)
     install g++ cmake make libgtest-dev googletest clang g++-mingw-w64-x86-64-posix wine wine64
     clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
     install "libclang-rt-${clang_major}-dev"
     # The memory checks generate inputs and measure runs with Python.
     command -v python3 >/dev/null || install python3
+    install_web
     ;;
-  *) echo "usage: install-deps.sh [build|windows]" >&2; exit 1 ;;
+  *) echo "usage: install-deps.sh [build|windows|web]" >&2; exit 1 ;;
 esac

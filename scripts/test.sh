@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds natjoin and runs every test: the suite as released, the same suite
+# Builds natjoin and runs every test: the suite as released, the browser
+# page's tests, the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, the tests that
 # run helper threads under ThreadSanitizer, the suite with every piece of
 # speed machinery switched off, the committed fuzz units, the Windows build
@@ -11,6 +12,12 @@ bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON
 cmake --build build -j2
 ctest --test-dir build --output-on-failure --no-tests=error -j2
+
+# The browser page: every end-to-end case through the WebAssembly module
+# under Node, the same bytes as the native tool on the fuzz corpus and a
+# large input, and the page itself in headless Chromium.
+bash scripts/build-web.sh -DNATJOIN_TESTS=ON -DNATJOIN_NATIVE_BINARY="$PWD/build/natjoin"
+ctest --test-dir build-web --output-on-failure --no-tests=error
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86

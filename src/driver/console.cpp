@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+#elif defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 
@@ -31,7 +32,12 @@ void waitForCharacter() {
   std::cin >> c;
 }
 
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+
+// The browser page has no console and no key to press.
+void finalPause() {}
+
+#elif defined(_WIN32)
 
 void finalPause() {
   if (!_isatty(_fileno(stdin)) || !_isatty(_fileno(stdout))) return;

@@ -21,7 +21,8 @@ void waitForCharacter();
 // The pause at the end of a successful run, only when standard input and
 // output are both terminals (consoles): a prompt, then one key press, no
 // Enter needed. On Windows the command interpreter does it ("PAUSE"). In
-// scripts and pipes nothing is printed and nothing awaited.
+// scripts and pipes nothing is printed and nothing awaited; nor in the
+// browser page.
 void finalPause();
 
 }  // namespace natjoin

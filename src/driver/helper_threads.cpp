@@ -8,6 +8,14 @@ namespace natjoin {
 
 namespace {
 
+// WebAssembly built without thread support (the browser page's build) has
+// std::thread, but starting one fails: there, no helper is ever asked for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
+
 // Smaller relations index faster than a thread starts to pay.
 constexpr int64_t kLeastIndexRows = 1 << 15;
 // Two threads filling one table contend for its slots: it pays for large
@@ -32,6 +40,7 @@ int64_t leastRows(HelperWork work) {
 }  // namespace
 
 bool helperThreadPays(HelperWork work, int64_t rows) {
+  if (!kThreadsAvailable) return false;
   return rows >= leastRows(work) && std::thread::hardware_concurrency() > 1 &&
          !addressSpaceLimited();
 }

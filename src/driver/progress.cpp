@@ -25,6 +25,8 @@ bool errorIsTerminal() {
 #endif
 }
 
+ProgressListener listener = nullptr;
+
 void put(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
@@ -32,9 +34,13 @@ void put(const std::string& text) {
 
 }  // namespace
 
+void listenToProgress(ProgressListener l) {
+  listener = l;
+}
+
 Progress startProgress(uint64_t inputSize) {
   Progress p;
-  p.enabled = errorIsTerminal();
+  p.enabled = listener != nullptr || errorIsTerminal();
   p.start = Clock::now();
   p.due = p.start + kQuietStart;
   p.inputSize = inputSize;
@@ -64,6 +70,7 @@ void showProgress(Progress& p, Stage stage, uint64_t done) {
   if (now < p.due && !(newStage && now >= p.start + kQuietStart)) return;
   p.due = now + kInterval;
   std::string text = progressText(stage, done, p.inputSize);
+  if (listener != nullptr) return listener(text.c_str());
   const std::size_t width = text.size();
   if (width < p.shownWidth) text.append(p.shownWidth - width, ' ');
   put("\r" + text);

@@ -5,6 +5,8 @@
 // when standard error is a terminal and the run has taken more than a
 // second, updates itself in place a few times a second, and is cleared
 // before anything else is printed. In pipes and files it never shows.
+// A front end without a terminal (the browser page) can take the line's
+// text instead, at the same moments.
 #pragma once
 
 #include <chrono>
@@ -21,8 +23,11 @@ enum class Stage {
   writing,   // the result's rows
 };
 
+// Takes the line's text in place of the terminal.
+using ProgressListener = void (*)(const char* text);
+
 struct Progress {
-  bool enabled = false;  // standard error is a terminal
+  bool enabled = false;  // standard error is a terminal, or a listener is set
   Stage stage = Stage::reading;
   std::chrono::steady_clock::time_point start, due;
   uint64_t inputSize = 0;
@@ -31,6 +36,10 @@ struct Progress {
 
 // A progress line for reading an input of `inputSize` bytes.
 Progress startProgress(uint64_t inputSize);
+
+// From now on the progress of each run goes to `listener`, not to standard
+// error; nullptr restores the terminal.
+void listenToProgress(ProgressListener listener);
 
 // How often, in lines or rows, callers look at the clock.
 constexpr uint64_t kProgressEvery = uint64_t{1} << 16;

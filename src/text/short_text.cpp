@@ -18,7 +18,7 @@ ShortText::ShortText(std::string_view text) {
     bytes_[kLast] = static_cast<char>(text.size());
     return;
   }
-  if (text.size() >> (8 * kSizeBytes) != 0) throw std::length_error("ShortText");
+  if (uint64_t{text.size()} >> (8 * kSizeBytes) != 0) throw std::length_error("ShortText");
   char* data = new char[text.size()];
   std::memcpy(data, text.data(), text.size());
   std::memcpy(bytes_, &data, sizeof data);

@@ -38,7 +38,7 @@ BuildThreads callerBuild(const EarlyIndex& early) {
 bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   if (!kEnabled || k == 0 || k >= kMostRelations) return false;
   if (!helperThreadPays(HelperWork::indexAhead, relations[k].rowNumber)) return false;
-  return relations[k].matrix->text.size() <= kMaxRowStart &&
+  return uint64_t{relations[k].matrix->text.size()} <= kMaxRowStart &&
          columnCount(relations, k + 1) <= kMostColumns;
 }
 

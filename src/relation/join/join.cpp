@@ -34,7 +34,9 @@ std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, J
                                  [](const Tabla& t) { return t.rowNumber == 0; });
   join->plan = planJoin(relations, !empty);
   if (empty || relations.empty()) return join;
-  const auto huge = [](const Tabla& t) { return t.matrix && t.matrix->text.size() > kMaxRowStart; };
+  const auto huge = [](const Tabla& t) {
+    return t.matrix && uint64_t{t.matrix->text.size()} > kMaxRowStart;
+  };
   if (std::any_of(relations.begin(), relations.end(), huge)) {
     status = JoinStatus::tooLarge;
     return join;

@@ -1,0 +1,26 @@
+// Assembles the page into one folder that works opened from disk: a worker
+// cannot be loaded from a file path, so its code (the module, run.js and
+// worker.js) goes into a script as text and the page starts it from a
+// blob; the example goes into a script too, as the page cannot read files
+// beside it.
+//   node assemble.js NATJOIN_JS EXAMPLE PAGE_DIR
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+const [natjoinJs, example, pageDir] = process.argv.slice(2);
+const here = __dirname;
+fs.mkdirSync(pageDir, { recursive: true });
+for (const file of ['index.html', 'page.css', 'page.js', 'output_view.js'])
+  fs.copyFileSync(path.join(here, file), path.join(pageDir, file));
+const workerSource = [natjoinJs, path.join(here, 'run.js'), path.join(here, 'worker.js')]
+  .map((file) => fs.readFileSync(file, 'utf8'))
+  .join('\n');
+fs.writeFileSync(
+  path.join(pageDir, 'worker_source.js'),
+  `// Generated from natjoin.js, run.js and worker.js.\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n`,
+);
+fs.writeFileSync(
+  path.join(pageDir, 'example.js'),
+  `// Generated from examples/${path.basename(example)}.\nconst kExample = ${JSON.stringify(fs.readFileSync(example, 'utf8'))};\n`,
+);

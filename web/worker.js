@@ -1,0 +1,43 @@
+// The page's Web Worker: runs natjoin on the file the page sends, away from
+// the page's thread, so that a long run leaves the page responsive. Sends
+// the progress lines as they come, then what the tool wrote, with where
+// each line of the output starts (for the page's view).
+'use strict';
+
+// The output's name beside an input named `name`: never the input's own.
+function resultName(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)}-result${name.slice(dot)}` : `${name}-result`;
+}
+
+// Offsets at which the lines of `bytes` start; a final line end starts no
+// further line.
+function lineStarts(bytes) {
+  const starts = [0];
+  let at = bytes.indexOf(10);
+  while (at !== -1 && at + 1 < bytes.length) {
+    starts.push(at + 1);
+    at = bytes.indexOf(10, at + 1);
+  }
+  return bytes.length === 0 ? new Float64Array(0) : Float64Array.from(starts);
+}
+
+self.onmessage = async ({ data }) => {
+  const { name, bytes } = data;
+  const outName = resultName(name);
+  try {
+    const run = await runNatjoin(createNatjoin, {
+      args: [name, outName],
+      files: [{ path: name, bytes }],
+      collect: [outName],
+      onProgress: (text) => self.postMessage({ kind: 'progress', text }),
+    });
+    const output = run.files[outName];
+    const lines = lineStarts(output || new Uint8Array(0));
+    const inputLines = lineStarts(bytes).length;
+    const message = { kind: 'done', ...run, files: undefined, output, outName, lines, inputLines };
+    self.postMessage(message, output ? [output.buffer, lines.buffer] : [lines.buffer]);
+  } catch (error) {
+    self.postMessage({ kind: 'failed', reason: String((error && error.message) || error) });
+  }
+};
