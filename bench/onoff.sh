@@ -21,21 +21,7 @@ for switch in "${switches[@]}"; do
   cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
 done
 
-# Wall seconds of one run that reads INPUT and writes OUTPUT, into a new
-# file, with INPUT in memory and the previous run's output on disk (see
-# measure in bench/run.sh).
-seconds() {
-  local start end input=$1 output=$2
-  shift 2
-  rm -f "$output"
-  cat "$input" >/dev/null
-  sync
-  start=$(date +%s.%N)
-  "$@" </dev/null >/dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}'
-}
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+source bench/timing.sh
 
 printf '| shape | machinery | on s | off s | on / off |\n|---|---|---|---|---|\n'
 for entry in "${shapes[@]}"; do

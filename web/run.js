@@ -33,18 +33,38 @@ function byteSink() {
   };
 }
 
+// The memory file system grows a file by an eighth at a time beyond 1 MB,
+// copying it each time: the output of a large join was copied some forty
+// times, a fifth of the run. Doubling copies it about twice.
+function growFilesByDoubling(FS) {
+  const MEMFS = FS.filesystems.MEMFS;
+  const kMostBytes = 2 ** 32 - 1;
+  MEMFS.expandFileStorage = (node, wanted) => {
+    const capacity = node.contents ? node.contents.length : 0;
+    if (capacity >= wanted) return;
+    const grown = new Uint8Array(Math.max(wanted, Math.min(capacity * 2, kMostBytes), 256));
+    if (node.usedBytes > 0) grown.set(node.contents.subarray(0, node.usedBytes));
+    node.contents = grown;
+  };
+}
+
 // Lays out the job's folders, files and links under the working folder.
 function layOut(FS, job) {
   for (const dir of job.dirs || []) FS.mkdir(dir);
-  for (const file of job.files || []) FS.writeFile(file.path, file.bytes);
+  // The file system may keep the caller's bytes rather than a copy: the
+  // tool only reads its input.
+  for (const file of job.files || []) FS.writeFile(file.path, file.bytes, { canOwn: true });
   for (const link of job.symlinks || []) FS.symlink(link.target, link.path);
 }
 
-// The bytes of `path` after the run, or null when there is no such file.
+// The bytes of `path` after the run, or null when there is no such file:
+// a view of the file's own bytes, not a copy, as the instance is not used
+// again.
 function readBack(FS, path) {
   const found = FS.analyzePath(path);
-  if (!found.exists || FS.isDir(found.object.mode)) return null;
-  return FS.readFile(path);
+  if (!found.exists || !FS.isFile(found.object.mode)) return null;
+  const { contents, usedBytes } = found.object;
+  return contents ? contents.subarray(0, usedBytes) : new Uint8Array(0);
 }
 
 // job: { args: [...], files: [{path, bytes}], dirs: [path],
@@ -65,6 +85,7 @@ async function runNatjoin(createNatjoin, job) {
     onProgress: job.onProgress,
   });
   const FS = natjoin.FS;
+  growFilesByDoubling(FS);
   FS.mkdir('/run');
   FS.chdir('/run');
   layOut(FS, job);
