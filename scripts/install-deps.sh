@@ -37,7 +37,7 @@ case ${1:-all} in
   windows) install cmake make g++-mingw-w64-x86-64-posix ;;
   web) install_web ;;
   all)
-    install g++ cmake make libgtest-dev googletest clang g++-mingw-w64-x86-64-posix wine wine64
+    install g++ cmake make libgtest-dev googletest libbenchmark-dev clang g++-mingw-w64-x86-64-posix wine wine64
     clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
     install "libclang-rt-${clang_major}-dev"
     # The memory checks generate inputs and measure runs with Python.

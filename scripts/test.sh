@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_BENCH=ON
 cmake --build build -j2
 ctest --test-dir build --output-on-failure --no-tests=error -j2
 
