@@ -25,6 +25,11 @@ function startWorker() {
     if (data.kind === 'progress') return showStatus(data.text.replace(/^natjoin: /, ''));
     finishRun(data);
   };
+  // The worker's code did not load or run (no WebAssembly, no memory).
+  worker.onerror = (event) => {
+    event.preventDefault();
+    if (started) finishRun({ kind: 'failed', reason: event.message || 'the worker failed' });
+  };
 }
 
 function setInput(name, text, bytes) {
@@ -94,6 +99,7 @@ function listFindings(findings) {
     if (finding.detail) item.className = 'detail';
     if (finding.line) {
       item.dataset.line = finding.line;
+      item.tabIndex = 0;
       const at = document.createElement('span');
       at.className = 'at';
       at.textContent = `line ${finding.line}`;
@@ -173,6 +179,19 @@ $('to-result').addEventListener('click', () => view.goTo(lastRun.inputLines + 1)
 $('findings').addEventListener('click', (event) => {
   const item = event.target.closest('li[data-line]');
   if (item) goToLine(Number(item.dataset.line));
+});
+$('findings').addEventListener('keydown', (event) => {
+  const item = event.target.closest('li[data-line]');
+  if (item && (event.key === 'Enter' || event.key === ' ')) {
+    event.preventDefault();
+    goToLine(Number(item.dataset.line));
+  }
+});
+// A file dropped anywhere on the page is opened.
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
 });
 document.addEventListener('keydown', (event) => {
   if ((event.ctrlKey || event.metaKey) && event.key === 'Enter') {

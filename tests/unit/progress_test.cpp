@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace natjoin {
 namespace {
 
@@ -18,6 +21,28 @@ TEST(Progress, TextNamesEachStage) {
 TEST(Progress, ShowsNothingOffATerminal) {
   Progress p;  // not enabled, as startProgress leaves it in pipes and files
   showProgress(p, Stage::writing, 7);
+  EXPECT_EQ(p.shownWidth, 0u);
+}
+
+std::vector<std::string> heard;
+void hear(const char* text) {
+  heard.emplace_back(text);
+}
+
+// A listener (the browser page's) takes the line's text instead of a
+// terminal, at the moments a terminal would show it, and nothing is left to
+// clear.
+TEST(Progress, ListenerTakesTheLinesInsteadOfTheTerminal) {
+  heard.clear();
+  listenToProgress(hear);
+  Progress p = startProgress(10 << 20);
+  EXPECT_TRUE(p.enabled);
+  showProgress(p, Stage::reading, 1 << 20);  // within the quiet first second
+  p.start -= std::chrono::seconds(2);
+  showProgress(p, Stage::indexing, 0);  // a new stage shows at once
+  clearProgress(p);
+  listenToProgress(nullptr);
+  EXPECT_EQ(heard, std::vector<std::string>{"natjoin: indexing the relations"});
   EXPECT_EQ(p.shownWidth, 0u);
 }
 
