@@ -52,7 +52,8 @@ Args argsOf(const uint8_t* data, std::size_t size) {
 std::vector<std::vector<std::string>> rowsOfMatrix(const Matrix& m) {
   std::vector<std::vector<std::string>> rows;
   std::size_t begin = 0;
-  for (std::size_t end : m.rowEnd) {
+  for (std::size_t r = 0; r < m.rowEnd.size(); ++r) {
+    const std::size_t end = m.rowEnd[r];
     rows.emplace_back();
     std::string_view row(m.text.data() + begin, end - begin);
     while (!row.empty())

@@ -12,7 +12,7 @@ bool refuse(MatrixBuilder& b) {
 }
 
 std::size_t rowBytes(std::size_t rows) {
-  return rows * sizeof(std::size_t);
+  return rows * RowEnds::kBytesPerRow;
 }
 
 // Makes room for `extra` more bytes of text, doubling as a string does but
@@ -29,7 +29,7 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
 
 // Makes room for one more row end, within the limit.
 bool reserveRow(MatrixBuilder& b) {
-  GrowingArray<std::size_t>& rowEnd = b.matrix.rowEnd;
+  RowEnds& rowEnd = b.matrix.rowEnd;
   if (rowEnd.size() < rowEnd.capacity()) return true;
   const std::size_t wanted = std::max<std::size_t>(16, 2 * rowEnd.capacity());
   if (rowBytes(wanted) + b.matrix.text.capacity() > b.byteLimit) {
@@ -50,14 +50,13 @@ bool reserveRow(MatrixBuilder& b) {
 constexpr std::size_t kLargeArray = std::size_t{1} << 20;
 
 template <typename Array>
-void giveBackSpare(Array& a, std::size_t slack) {
-  const std::size_t bytes = a.capacity() * sizeof(a[0]);
+void giveBackSpare(Array& a, std::size_t bytes, std::size_t slack) {
   if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
 }
 
 void giveBackSpare(Matrix& m) {
-  giveBackSpare(m.text, 64);
-  giveBackSpare(m.rowEnd, 8);
+  giveBackSpare(m.text, m.text.capacity(), 64);
+  giveBackSpare(m.rowEnd, m.rowEnd.bytes(), 8);
 }
 
 // Notes a comma that ends the text at `end`: after every colNumber-th one a
@@ -137,7 +136,7 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
     m.rowEnd.assign(rows, 0);
   } else if (m.rowEnd.size() >= rows) {
     m.text.resize(rows == 0 ? 0 : m.rowEnd[rows - 1]);
-    m.rowEnd.resize(rows);
+    m.rowEnd.truncate(rows);
   } else {
     // Characters after the last comma never form a cell; missing cells are empty.
     const std::size_t lastComma = viewOf(m.text).rfind(',');

@@ -19,6 +19,7 @@
 
 #include "relation/growing_array.h"
 #include "relation/ragged.h"
+#include "relation/row_ends.h"
 #include "text/column_name.h"
 #include "text/find_comma.h"
 #include "text/short_text.h"
@@ -28,8 +29,8 @@ namespace natjoin {
 using Cells = std::vector<std::string_view>;
 
 struct Matrix {
-  GrowingArray<char> text;           // all cells, each followed by ','
-  GrowingArray<std::size_t> rowEnd;  // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
+  GrowingArray<char> text;  // all cells, each followed by ','
+  RowEnds rowEnd;           // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
 };
 
 // The arrays of one relation, in one allocation with the number of

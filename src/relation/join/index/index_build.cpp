@@ -179,8 +179,7 @@ void noteLater(const RowIndex& index, SharedLater& later, Part& part, int32_t ro
 // The number of the row whose text starts at `start`.
 int32_t rowOfStart(const Tabla& t, RowStart start) {
   if (start == 0) return 0;
-  const GrowingArray<std::size_t>& ends = t.matrix->rowEnd;
-  return static_cast<int32_t>(std::lower_bound(ends.begin(), ends.end(), start) - ends.begin()) + 1;
+  return static_cast<int32_t>(t.matrix->rowEnd.lowerBound(static_cast<std::size_t>(start))) + 1;
 }
 
 // Gives one row its group in a table that another thread fills at the same
