@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/slip_bytes.h"
+
 namespace natjoin {
 
 namespace {
@@ -83,11 +85,14 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   bool innerBlank = false;
   std::size_t commas = 0;
   const char* const begin = values.data();
+  unsigned char slips = 0;
   for (const char* in = begin, *end = in + values.size(); in != end && ok;) {
     char c = *in++;
+    slips |= kSlipByte[static_cast<unsigned char>(c)];
     if (c == ' ' && removeBlanks) {
       if (in == end) break;
       c = *in++;
+      slips |= kSlipByte[static_cast<unsigned char>(c)];
       // The blank stood at in - 2, between in[-3] (if any) and c.
       const bool besideComma = (c == ',') | (in - 3 < begin) | (in[-3 + (in - 3 < begin)] == ',');
       innerBlank |= (c == ' ') | !besideComma;
@@ -101,6 +106,7 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   text.resize(static_cast<std::size_t>(out - base));
   b.lineCommas = commas;
   b.lineInnerBlank = innerBlank;
+  b.lineSlipBytes = slips != 0;
   return ok;
 }
 
@@ -119,6 +125,7 @@ bool addDataLine(MatrixBuilder& b, std::string_view line) {
   if (b.colNumber == 0) {
     b.lineCommas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
     b.lineInnerBlank = line.find(' ') != std::string_view::npos;
+    b.lineSlipBytes = holdsSlipBytes(line);
     return true;
   }
   if (!reserveText(b, line.size() + 1)) return false;

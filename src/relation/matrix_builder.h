@@ -22,10 +22,12 @@ struct MatrixBuilder {
   int32_t cellsInRow = 0;            // cells of the row not yet complete
   bool tooLarge = false;             // set once the limit was reached
   // What the last data line showed, so that callers checking lines need not
-  // scan them again: its commas, and whether a blank stood inside a value
-  // or beside another blank (one that did not only lay the values out).
+  // scan them again: its commas, whether a blank stood inside a value or
+  // beside another blank (one that did not only lay the values out), and
+  // whether it holds a slip byte.
   std::size_t lineCommas = 0;
   bool lineInnerBlank = false;
+  bool lineSlipBytes = false;  // a byte that a slip may show in (holdsSlipBytes)
 };
 
 // Starts a matrix of `colNumber` cells per row that may take `byteLimit`

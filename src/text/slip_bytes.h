@@ -22,6 +22,17 @@ inline Bytes16 slipLanes(Bytes16 v) {
 
 }  // namespace slip_bytes_detail
 
+// 1 for a byte that may show a slip, for loops that look at each byte
+// anyway.
+inline constexpr struct SlipByteTable {
+  unsigned char byte[256] = {};
+  constexpr SlipByteTable() {
+    for (int c = 0; c < 256; ++c)
+      byte[c] = c < 0x20 || c >= 0x7f || c == '(' || c == '"';
+  }
+  constexpr unsigned char operator[](unsigned char c) const { return byte[c]; }
+} kSlipByte;
+
 //   holdsSlipBytes("1, x") == false;  holdsSlipBytes("\"x\", 1") == true
 inline bool holdsSlipBytes(std::string_view line) {
   using slip_bytes_detail::Bytes16;

@@ -65,10 +65,10 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns);
 
 // False for a data line that can show no slip: most lines, told at once.
+// `slipBytes` tells whether the line holds a slip byte (holdsSlipBytes).
 inline bool mayShowSlips(const BlockWatch& b, std::string_view line, std::size_t values,
-                         bool innerBlank) {
-  return !b.rowSeen || values != b.colNumber || innerBlank || line.front() == ' ' ||
-         holdsSlipBytes(line);
+                         bool innerBlank, bool slipBytes) {
+  return !b.rowSeen || values != b.colNumber || innerBlank || line.front() == ' ' || slipBytes;
 }
 
 // One data line of the block, which holds `values` values and, where

@@ -25,6 +25,7 @@ void noteFailure(LineReader& r) {
 // Moves the unread bytes to the front, grows the buffer when they fill it,
 // and reads more. Returns false when nothing more could be read.
 bool refill(LineReader& r) {
+  flushCopy(r);
   std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
   r.end -= r.begin;
   r.begin = 0;
@@ -39,16 +40,24 @@ bool refill(LineReader& r) {
   return got > 0;
 }
 
-std::string_view withoutCarriageReturn(const char* data, std::size_t size) {
-  if (size > 0 && data[size - 1] == '\r') --size;
-  return std::string_view(data, size);
+// Hands out buffer[begin, begin + size) as the next line, without one
+// carriage return at its end; `ended` when a line end follows it.
+std::string_view handOut(LineReader& r, std::size_t begin, std::size_t size, bool ended) {
+  const char* data = r.buffer.data() + begin;
+  const bool carriageReturn = size > 0 && data[size - 1] == '\r';
+  r.lastBegin = begin;
+  r.lastSize = size - carriageReturn;
+  r.lastAsWritten = ended && !carriageReturn;
+  ++r.lineNumber;
+  return std::string_view(data, r.lastSize);
 }
 
 }  // namespace
 
-LineReader openLines(std::istream& in) {
+LineReader openLines(std::istream& in, LineWriter* copy) {
   LineReader r;
   r.in = &in;
+  r.copy = copy;
   r.buffer.resize(kFirstChunk);
   return r;
 }
@@ -60,22 +69,41 @@ bool nextLine(LineReader& r, std::string_view& line) {
     const void* nl = std::memchr(r.buffer.data() + scanned, '\n', r.end - scanned);
     if (nl != nullptr) {
       const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      line = handOut(r, r.begin, size, true);
       r.begin += size + 1;
-      line = withoutCarriageReturn(start, size);
-      ++r.lineNumber;
       return true;
     }
     if (r.atEnd) {
       if (r.begin == r.end || r.failed) return false;
-      line = withoutCarriageReturn(start, r.end - r.begin);
+      line = handOut(r, r.begin, r.end - r.begin, false);
       r.begin = r.end;
-      ++r.lineNumber;
       return true;
     }
     scanned = r.end - r.begin;
     errno = 0;
     refill(r);
   }
+}
+
+void copyLine(LineReader& r) {
+  // A line as written that follows the lines pending joins them.
+  if (r.lastAsWritten && r.lastBegin == r.copyTo) {
+    r.copyTo += r.lastSize + 1;
+    return;
+  }
+  flushCopy(r);
+  if (r.lastAsWritten) {
+    r.copyFrom = r.lastBegin;
+    r.copyTo = r.lastBegin + r.lastSize + 1;
+  } else {
+    writeLine(*r.copy, std::string_view(r.buffer.data() + r.lastBegin, r.lastSize));
+  }
+}
+
+void flushCopy(LineReader& r) {
+  if (r.copyTo > r.copyFrom)
+    writeLines(*r.copy, std::string_view(r.buffer.data() + r.copyFrom, r.copyTo - r.copyFrom));
+  r.copyFrom = r.copyTo = 0;
 }
 
 }  // namespace natjoin

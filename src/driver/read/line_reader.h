@@ -4,12 +4,18 @@
 // to the end of the input; an input that ends with a line end has no further
 // empty line. One carriage return at the end of a line is dropped, so files
 // saved with CR LF line ends read as the same lines.
+//
+// The reader can copy the lines it hands out to a LineWriter, each line
+// followed by a line end. Lines that stand in the input exactly so (most
+// of them) are copied from the buffer in large pieces, not one by one.
 #pragma once
 
 #include <cstdint>
 #include <istream>
 #include <string_view>
 #include <vector>
+
+#include "driver/write/line_writer.h"
 
 namespace natjoin {
 
@@ -23,12 +29,30 @@ struct LineReader {
   uint64_t bytesRead = 0;   // bytes taken from the stream so far
   uint64_t lineNumber = 0;  // lines handed out so far: the last one's number
   int error = 0;            // errno of the failure, when the system gave one
+  // The last line handed out: buffer[lastBegin, lastBegin + lastSize), and
+  // whether a line end follows it there with no carriage return dropped.
+  std::size_t lastBegin = 0;
+  std::size_t lastSize = 0;
+  bool lastAsWritten = false;
+  // The copy: buffer[copyFrom, copyTo) holds lines copied but not yet
+  // handed to `copy`.
+  LineWriter* copy = nullptr;
+  std::size_t copyFrom = 0;
+  std::size_t copyTo = 0;
 };
 
-LineReader openLines(std::istream& in);
+// Reads `in`; copies to `copy`, when given, the lines passed to copyLine.
+LineReader openLines(std::istream& in, LineWriter* copy = nullptr);
 
 // The next line, valid until the next call; false once the input has ended
 // or failed (`failed` tells which).
 bool nextLine(LineReader& reader, std::string_view& line);
+
+// Copies the last line handed out, and a line end, to the reader's copy.
+void copyLine(LineReader& reader);
+
+// Hands the lines copied so far to the copy's writer; done before the
+// buffer moves, and once the caller has copied its last line.
+void flushCopy(LineReader& reader);
 
 }  // namespace natjoin

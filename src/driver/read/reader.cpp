@@ -53,8 +53,7 @@ struct Names {
 
 // What the reader reads from and writes to.
 struct Reading {
-  LineReader lines;
-  LineWriter& output;
+  LineReader lines;  // which copies the lines read to the output
   InputWatch watch;
   Progress* progress = nullptr;
   IndexAhead* ahead = nullptr;
@@ -73,7 +72,7 @@ bool nextLine(Reading& r, std::string_view& line) {
 bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std::string_view line,
                   uint64_t number) {
   if (!addDataLine(builder, line)) return false;
-  if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank))
+  if (mayShowSlips(b, line, builder.lineCommas + 1, builder.lineInnerBlank, builder.lineSlipBytes))
     checkDataLine(watch, b, number, line, builder.lineCommas + 1, builder.lineInnerBlank);
   return true;
 }
@@ -84,7 +83,7 @@ ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std:
   std::string_view line;
   while (nextLine(r, line)) {
     if (!line.empty() && ++rows > kMaxCount) return ReadStatus::tooLarge;
-    writeLine(r.output, line);
+    copyLine(r.lines);
     if (line.empty()) break;
     if (!takeDataLine(builder, r.watch, b, line, r.lines.lineNumber)) return ReadStatus::tooLarge;
   }
@@ -143,7 +142,7 @@ ReadStatus readBlocks(Reading& r, Names& names) {
   std::string_view line;
   uint64_t lookingFrom = r.lines.lineNumber + 1;  // where the expected header was first looked for
   while (nextLine(r, line)) {
-    writeLine(r.output, line);
+    copyLine(r.lines);
     const std::string normalised = replaceES(line);
     if (!isHeaderOf(normalised, names.expected())) {
       checkOtherLine(r.watch, r.lines.lineNumber, line, names.expected(),
@@ -167,24 +166,34 @@ ReadStatus readBlocks(Reading& r, Names& names) {
   return ReadStatus::ok;
 }
 
-}  // namespace
-
-ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError, Progress* progress, IndexAhead* ahead) {
-  Reading r{openLines(input), output, InputWatch(diagnostics), progress, ahead};
+ReadStatus readJoinLineAndBlocks(Reading& r) {
   std::string_view line;
   const bool hasJoinLine = nextLine(r.lines, line);
-  if (hasJoinLine) writeLine(output, line);
+  if (hasJoinLine) copyLine(r.lines);
   // A byte-order mark before the first line is the editor's, not a part of
   // the first relation's name; the copy keeps it.
   const std::string_view joinLine = hasJoinLine ? withoutByteOrderMark(line) : std::string_view();
   Names names;
   r.memory = availableMemory();
   ReadStatus status = startRelations(joinLine, names, r.memory);
-  if (status == ReadStatus::ok) {
-    checkJoinLine(r.watch, joinLine, names.list);
-    status = readBlocks(r, names);
+  if (status != ReadStatus::ok) return status;
+  checkJoinLine(r.watch, joinLine, names.list);
+  return readBlocks(r, names);
+}
+
+}  // namespace
+
+ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
+                     int* systemError, Progress* progress, IndexAhead* ahead) {
+  Reading r{openLines(input, &output), InputWatch(diagnostics), progress, ahead};
+  ReadStatus status;
+  try {
+    status = readJoinLineAndBlocks(r);
+  } catch (...) {
+    flushCopy(r.lines);  // the copy holds every line read, whatever stopped the reading
+    throw;
   }
+  flushCopy(r.lines);
   if (systemError != nullptr) *systemError = r.lines.error;
   return status == ReadStatus::ok ? endStatus(r.lines) : status;
 }

@@ -81,6 +81,12 @@ void writeLine(LineWriter& w, std::string_view text) {
   endLine(w);
 }
 
+void writeLines(LineWriter& w, std::string_view lines) {
+  append(w, lines);
+  w.complete = w.size;
+  if (w.size >= kFlushAt) passCompleteLines(w);
+}
+
 bool flushWriter(LineWriter& w) {
   passCompleteLines(w);
   errno = 0;

@@ -44,6 +44,9 @@ void endLine(LineWriter& w);
 // Writes `text` and a line end.
 void writeLine(LineWriter& w, std::string_view text);
 
+// Writes `lines`: whole lines, each with its line end.
+void writeLines(LineWriter& w, std::string_view lines);
+
 // Hands the whole lines buffered to the stream and flushes it; a line not
 // yet ended stays behind. Returns false when any write since the writer was
 // opened failed.
