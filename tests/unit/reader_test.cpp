@@ -90,6 +90,29 @@ TEST(ReadInput, DeviceErrorIsNotTakenForTheEndOfTheFile) {
   EXPECT_EQ(copy, "");
 }
 
+// The copy is every line as read, one carriage return dropped from its end,
+// each followed by a line end: lines as written go over in large pieces,
+// the others one by one, and a piece never outlives the buffer it points
+// into (the reads here refill it many times, with long lines among them).
+TEST(ReadInput, CopyHoldsEveryLineAcrossRefillsOfTheBuffer) {
+  std::string text = "join(R)\r\n\nR(a char(9), b int)\n",
+              expected = "join(R)\n\nR(a char(9), b int)\n";
+  for (int row = 0; row < 20000; ++row) {
+    const std::string line =
+        std::to_string(row) + (row % 997 == 0 ? std::string(9000, 'x') : "") + ", 1";
+    const std::string end = row % 7 == 0 ? "\r\n" : row % 11 == 0 ? "\r\r\n" : "\n";
+    text += line + end;
+    expected += line + (row % 11 == 0 && row % 7 != 0 ? "\r\n" : "\n");
+  }
+  text += "last, 2";
+  expected += "last, 2\n";
+  std::istringstream in(text);
+  std::string copy;
+  ASSERT_EQ(readFrom(in, copy), ReadStatus::ok);
+  EXPECT_EQ(copy, expected);
+  EXPECT_EQ(tablak[0].rowNumber, 20001);
+}
+
 // The reader keeps a block's data within the memory the system says is
 // free; a platform the probe does not know would leave only allocation
 // failures to stop a huge input.
