@@ -41,9 +41,10 @@ TEST(CutRows, AgreesWithFillMatrixOnTheRuleCases) {
 
 TEST(CutRows, AgreesWithFillMatrixOnRandomTexts) {
   std::mt19937 rng(7);
-  const char alphabet[] = {',', ' ', 'a', '\t', '\0'};
-  for (int round = 0; round < 2000; ++round) {
-    std::string data(rng() % 16, ' ');
+  // Runs of plain bytes long enough to be taken eight at a time.
+  const char alphabet[] = {',', ' ', 'a', '\t', '\0', 'b', 'c', 'd', 'e'};
+  for (int round = 0; round < 4000; ++round) {
+    std::string data(rng() % 40, ' ');
     for (char& ch : data)
       ch = alphabet[rng() % sizeof alphabet];
     const int32_t n = static_cast<int32_t>(rng() % 4);
@@ -98,6 +99,23 @@ TEST(MatrixBuilder, ReportsCommasAndInnerBlanksOfTheLastLine) {
       if (columns > 0) {
         EXPECT_EQ(b.lineInnerBlank, inner) << line;
       }
+    }
+  }
+}
+
+// A byte that a slip may show in is noted wherever it stands in the line,
+// in the bytes taken eight at a time as in those taken one by one.
+TEST(MatrixBuilder, NotesSlipBytesAnywhereInTheLine) {
+  const std::string plain = "abcdefghijklmnop, qrstuvwxyz0123456789";
+  MatrixBuilder b = startMatrix(2, SIZE_MAX);
+  ASSERT_TRUE(addDataLine(b, plain));
+  EXPECT_FALSE(b.lineSlipBytes);
+  for (const char odd : {'\t', '\x7f', '\xc2', '(', '"', '\0'}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string line = plain;
+      line[at] = odd;
+      ASSERT_TRUE(addDataLine(b, line));
+      EXPECT_TRUE(b.lineSlipBytes) << int(odd) << " at " << at;
     }
   }
 }
