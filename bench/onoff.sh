@@ -25,12 +25,7 @@ source bench/timing.sh
 
 printf '| shape | machinery | on s | off s | on / off |\n|---|---|---|---|---|\n'
 for entry in "${shapes[@]}"; do
-  shape=${entry%%:*} scale=1
-  [[ $entry == *:* ]] && scale=${entry#*:}
-  dir=bench/data/$shape-$scale
-  label=$shape
-  [[ $scale == 1 ]] || label="$shape ×$scale"
-  [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
+  prepareShape "$entry"
   for switch in "${switches[@]}"; do
     on=() off=() ratios=()
     for ((i = 0; i < runs; i++)); do

@@ -1,4 +1,4 @@
-# The timing helpers of the benchmark scripts (sourced).
+# The helpers of the benchmark scripts that run natjoin in turns (sourced).
 
 # Wall seconds of one run that reads INPUT and writes OUTPUT, into a new
 # file, with INPUT in memory and the previous run's output on disk (see
@@ -15,3 +15,14 @@ seconds() {
   awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}'
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+# Sets `dir` (bench/data/SHAPE-SCALE, its input generated when missing) and
+# `label` for a shape given as SHAPE[:SCALE].
+prepareShape() {
+  local entry=$1 shape=${1%%:*} scale=1
+  [[ $entry == *:* ]] && scale=${entry#*:}
+  dir=bench/data/$shape-$scale
+  label=$shape
+  [[ $scale == 1 ]] || label="$shape ×$scale"
+  [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
+}

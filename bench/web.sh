@@ -20,12 +20,7 @@ source bench/timing.sh
 
 printf '| shape | native, one thread s | WebAssembly under Node s | ratio |\n|---|---|---|---|\n'
 for entry in "${shapes[@]}"; do
-  shape=${entry%%:*} scale=1
-  [[ $entry == *:* ]] && scale=${entry#*:}
-  dir=bench/data/$shape-$scale
-  label=$shape
-  [[ $scale == 1 ]] || label="$shape ×$scale"
-  [[ -f $dir/input.txt ]] || python3 bench/generate.py "$shape" "$scale" "$dir"
+  prepareShape "$entry"
   native=() web=() ratios=()
   for ((i = 0; i < runs; i++)); do
     a=$(seconds "$dir/input.txt" "$dir/native.out" build-single/natjoin "$dir/input.txt" "$dir/native.out")
