@@ -42,7 +42,8 @@ Progress startProgress(uint64_t inputSize) {
   Progress p;
   p.enabled = listener != nullptr || errorIsTerminal();
   p.start = Clock::now();
-  p.due = p.start + kQuietStart;
+  p.shownFrom = listener != nullptr ? p.start : p.start + kQuietStart;
+  p.due = p.shownFrom;
   p.inputSize = inputSize;
   return p;
 }
@@ -67,7 +68,7 @@ void showProgress(Progress& p, Stage stage, uint64_t done) {
   const Clock::time_point now = Clock::now();
   const bool newStage = stage != p.stage;
   p.stage = stage;
-  if (now < p.due && !(newStage && now >= p.start + kQuietStart)) return;
+  if (now < p.due && !(newStage && now >= p.shownFrom)) return;
   p.due = now + kInterval;
   std::string text = progressText(stage, done, p.inputSize);
   if (listener != nullptr) return listener(text.c_str());

@@ -6,7 +6,8 @@
 // second, updates itself in place a few times a second, and is cleared
 // before anything else is printed. In pipes and files it never shows.
 // A front end without a terminal (the browser page) can take the line's
-// text instead, at the same moments.
+// text instead, at the same moments but from the run's start: a page shows
+// nothing else while it waits.
 #pragma once
 
 #include <chrono>
@@ -30,6 +31,7 @@ struct Progress {
   bool enabled = false;  // standard error is a terminal, or a listener is set
   Stage stage = Stage::reading;
   std::chrono::steady_clock::time_point start, due;
+  std::chrono::steady_clock::time_point shownFrom;  // a new stage shows at once from here
   uint64_t inputSize = 0;
   std::size_t shownWidth = 0;  // characters of the line now shown
 };

@@ -30,19 +30,20 @@ void hear(const char* text) {
 }
 
 // A listener (the browser page's) takes the line's text instead of a
-// terminal, at the moments a terminal would show it, and nothing is left to
-// clear.
+// terminal, from the run's start, a new stage at once and the same stage
+// again when due; nothing is left to clear.
 TEST(Progress, ListenerTakesTheLinesInsteadOfTheTerminal) {
   heard.clear();
   listenToProgress(hear);
   Progress p = startProgress(10 << 20);
   EXPECT_TRUE(p.enabled);
-  showProgress(p, Stage::reading, 1 << 20);  // within the quiet first second
-  p.start -= std::chrono::seconds(2);
-  showProgress(p, Stage::indexing, 0);  // a new stage shows at once
+  showProgress(p, Stage::reading, 1 << 20);
+  showProgress(p, Stage::reading, 2 << 20);  // not yet due
+  showProgress(p, Stage::indexing, 0);
   clearProgress(p);
   listenToProgress(nullptr);
-  EXPECT_EQ(heard, std::vector<std::string>{"natjoin: indexing the relations"});
+  EXPECT_EQ(heard, (std::vector<std::string>{"natjoin: reading 1 of 10 MB",
+                                             "natjoin: indexing the relations"}));
   EXPECT_EQ(p.shownWidth, 0u);
 }
 

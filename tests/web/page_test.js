@@ -120,18 +120,28 @@ async function largeFileStaysUsable(page, work) {
   const open = await page.$('#open');
   await open.uploadFile(file);
   await page.waitForFunction(() => document.querySelector('#input-name').textContent === 'chain3.txt');
+  // Every text the status line shows, as it changes.
+  await page.evaluate(() => {
+    const status = document.querySelector('#status');
+    window.statusTexts = [];
+    new MutationObserver(() => window.statusTexts.push(status.textContent)).observe(status, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
   await page.click('#join');
-  const seen = new Set();
   let slowest = 0;
   while ((await page.$eval('#join', (b) => b.textContent)) !== 'Join') {
     const asked = Date.now();
-    seen.add(await page.$eval('#status', (s) => s.textContent));
+    await page.$eval('#status', (s) => s.textContent);
     slowest = Math.max(slowest, Date.now() - asked);
     await new Promise((r) => setTimeout(r, 50));
   }
+  const seen = await page.evaluate(() => window.statusTexts);
   const status = await page.$eval('#status', (s) => s.textContent);
   assert.match(status, new RegExp(`^Exit status 0 · ${rows} result rows`));
-  assert.ok([...seen].some((s) => /^(reading|indexing|writing)/.test(s)), `no progress in ${[...seen]}`);
+  assert.ok(seen.some((s) => /^reading \d+ of 42 MB$/.test(s)), `no progress in ${seen}`);
   assert.ok(slowest < 1000, `the page did not answer for ${slowest} ms`);
   const shown = await shownRows(page);
   assert.ok(shown.length < 200, `${shown.length} rows in the page`);
