@@ -9,6 +9,7 @@ const kMostEditable = 2 << 20; // bytes: larger files are joined, not edited her
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const view = createOutputView($('output'));
+const kPlaceholder = $('input').placeholder;
 
 // What will be joined: the text area's text, or the bytes of an opened
 // file as long as the text area holds them unedited.
@@ -42,7 +43,7 @@ function setInput(name, text, bytes) {
   input.placeholder =
     text === null
       ? `${name}: ${(bytes.length / 1e6).toFixed(1)} MB, too large to edit here; it is joined as it is.`
-      : input.placeholder;
+      : kPlaceholder;
 }
 
 async function openFile(file) {
