@@ -1,7 +1,7 @@
 // Drives the browser page, opened from disk, in Debian's headless Chromium:
 //   - the example joined shows the output file byte for byte as expected;
-//   - a pasted file with a slip shows its warning at its line, and a click
-//     on the warning shows that line;
+//   - a pasted file with a slip, joined by Ctrl+Enter, shows its warning at
+//     its line, and a click on the warning shows that line;
 //   - a run the tool refuses shows its message and exit status;
 //   - a large generated file is joined without freezing the page, with a
 //     progress line, and its output is shown a screenful at a time.
@@ -40,9 +40,15 @@ async function launch(profile) {
   });
 }
 
-// Presses Join and waits until the run has ended.
-async function join(page, timeout = 60000) {
-  await page.click('#join');
+// Presses Join (or Ctrl+Enter, `byKeys`) and waits until the run has ended.
+async function join(page, { timeout = 60000, byKeys = false } = {}) {
+  if (byKeys) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Control');
+  } else {
+    await page.click('#join');
+  }
   await page.waitForFunction(() => document.querySelector('#join').textContent === 'Join', {
     timeout,
     polling: 50,
@@ -87,7 +93,8 @@ async function savedOutputIsTheFile(page, downloads) {
 
 async function slipIsShownAtItsLine(page, screenshot) {
   await typeInput(page, fs.readFileSync(path.join(projectDir, 'examples/school.txt'), 'utf8') + kSlip);
-  await join(page);
+  await page.focus('#input');
+  await join(page, { byKeys: true });
   const findings = await page.$$eval('#findings li', (items) =>
     items.map((i) => [i.dataset.line, i.textContent]),
   );
