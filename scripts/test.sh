@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds natjoin and runs every test: the suite as released, the browser
-# page's tests, the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the tests that
-# run helper threads under ThreadSanitizer, the suite with every piece of
-# speed machinery switched off, the committed fuzz units, the Windows build
-# under wine, and the release archives.
+# page's tests, the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the tests that run helper threads under
+# ThreadSanitizer, the suite with every piece of speed machinery switched
+# off, the committed fuzz units, the Windows build under wine, and the
+# release archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

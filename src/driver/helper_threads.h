@@ -16,10 +16,11 @@ enum class HelperWork {
 };
 
 // Whether a helper thread pays for `work` of `rows` rows (of the relation to
-// index; of the first relation of a result). It does when there is a second
-// processor, a build that can start threads, no address-space limit (ulimit -v) that a thread's
-// stack and arena would count against, and the work is large enough that the thread is not mostly
-// the cost of its own start.
+// index; of the first relation of a result). It does when the build can
+// start threads, there is a second processor, no address-space limit
+// (ulimit -v) that a thread's stack and arena would count against, and the
+// work is large enough that the thread is not mostly the cost of its own
+// start.
 bool helperThreadPays(HelperWork work, int64_t rows);
 
 // Rows of one helper's share of writeRows: the first relation is walked in

@@ -20,7 +20,6 @@ class RowEnds {
 
   std::size_t size() const { return low_.size(); }
   std::size_t capacity() const { return low_.capacity(); }
-  bool empty() const { return low_.empty(); }
   // The memory taken, reserved room included.
   std::size_t bytes() const {
     return low_.capacity() * kBytesPerRow + wraps_.capacity() * sizeof(std::size_t);

@@ -11,7 +11,6 @@
 
 #include "driver/checks/diagnostics.h"
 #include "text/column_name.h"
-#include "text/slip_bytes.h"
 #include "text/slips.h"
 
 namespace natjoin {
