@@ -10,16 +10,25 @@ function resultName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-result${name.slice(dot)}` : `${name}-result`;
 }
 
-// Offsets at which the lines of `bytes` start; a final line end starts no
-// further line.
+// Calls `each` with the offset at which each line of `bytes` starts; a
+// final line end starts no further line.
+function forEachLine(bytes, each) {
+  if (bytes.length === 0) return;
+  each(0);
+  for (let at = bytes.indexOf(10); at !== -1 && at + 1 < bytes.length; at = bytes.indexOf(10, at + 1))
+    each(at + 1);
+}
+
 function lineStarts(bytes) {
-  const starts = [0];
-  let at = bytes.indexOf(10);
-  while (at !== -1 && at + 1 < bytes.length) {
-    starts.push(at + 1);
-    at = bytes.indexOf(10, at + 1);
-  }
-  return bytes.length === 0 ? new Float64Array(0) : Float64Array.from(starts);
+  const starts = [];
+  forEachLine(bytes, (start) => starts.push(start));
+  return Float64Array.from(starts);
+}
+
+function lineCount(bytes) {
+  let count = 0;
+  forEachLine(bytes, () => count++);
+  return count;
 }
 
 self.onmessage = async ({ data }) => {
@@ -32,10 +41,11 @@ self.onmessage = async ({ data }) => {
       collect: [outName],
       onProgress: (text) => self.postMessage({ kind: 'progress', text }),
     });
+    const { status, stdout, stderr } = run;
     const output = run.files[outName];
     const lines = lineStarts(output || new Uint8Array(0));
-    const inputLines = lineStarts(bytes).length;
-    const message = { kind: 'done', ...run, files: undefined, output, outName, lines, inputLines };
+    const inputLines = lineCount(bytes);
+    const message = { kind: 'done', status, stdout, stderr, output, outName, lines, inputLines };
     self.postMessage(message, output ? [output.buffer, lines.buffer] : [lines.buffer]);
   } catch (error) {
     self.postMessage({ kind: 'failed', reason: String((error && error.message) || error) });
