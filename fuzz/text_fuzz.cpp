@@ -49,16 +49,16 @@ Args argsOf(const uint8_t* data, std::size_t size) {
   return a;
 }
 
-std::vector<std::vector<std::string>> rowsOfMatrix(const Matrix& m) {
+// Each row found by its number, from the marks.
+std::vector<std::vector<std::string>> rowsOfMatrix(const Matrix& m, int32_t colNumber) {
   std::vector<std::vector<std::string>> rows;
-  std::size_t begin = 0;
-  for (std::size_t r = 0; r < m.rowEnd.size(); ++r) {
-    const std::size_t end = m.rowEnd[r];
+  for (std::size_t r = 0; r < m.rows.rows(); ++r) {
+    const std::size_t begin = rowStartIn(m, colNumber, r);
+    const std::size_t end = rowStartIn(m, colNumber, r + 1);
     rows.emplace_back();
     std::string_view row(m.text.data() + begin, end - begin);
     while (!row.empty())
       rows.back().emplace_back(popCell(row));
-    begin = end;
   }
   return rows;
 }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   require(fillColumnNames(a.text, a.n).size() == static_cast<std::size_t>(a.n));
   (void)findType(a.text);
   const Matrix m = cutRows(a.text, a.n, a.r);
-  const auto rows = rowsOfMatrix(m);
+  const auto rows = rowsOfMatrix(m, a.n);
   require(rows.size() == static_cast<std::size_t>(a.r));
   for (int32_t r = 0; r < a.r; ++r)
     require(rows[static_cast<std::size_t>(r)] == fillMatrix(a.text, a.n, r));

@@ -13,33 +13,23 @@ bool refuse(MatrixBuilder& b) {
   return false;
 }
 
-std::size_t rowBytes(std::size_t rows) {
-  return rows * RowEnds::kBytesPerRow;
-}
-
 // Makes room for `extra` more bytes of text, doubling as a string does but
 // never past the limit.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
   GrowingArray<char>& text = b.matrix.text;
   if (text.capacity() - text.size() >= extra) return true;
   const std::size_t needed = text.size() + extra;
-  const std::size_t other = rowBytes(b.matrix.rowEnd.capacity());
+  const std::size_t other = b.matrix.rows.bytes();
   if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
   text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other));
   return true;
 }
 
-// Makes room for one more row end, within the limit.
-bool reserveRow(MatrixBuilder& b) {
-  RowEnds& rowEnd = b.matrix.rowEnd;
-  if (rowEnd.size() < rowEnd.capacity()) return true;
-  const std::size_t wanted = std::max<std::size_t>(16, 2 * rowEnd.capacity());
-  if (rowBytes(wanted) + b.matrix.text.capacity() > b.byteLimit) {
-    if (rowBytes(rowEnd.size() + 1) + b.matrix.text.capacity() > b.byteLimit) return refuse(b);
-    rowEnd.reserve(rowEnd.size() + 1);
-    return true;
-  }
-  rowEnd.reserve(wanted);
+// Whether the marks may double to take one more, within the limit.
+bool roomForMark(MatrixBuilder& b) {
+  const std::size_t text = b.matrix.text.capacity();
+  const std::size_t wanted = 2 * b.matrix.rows.bytes() + sizeof(uint64_t);
+  if (text > b.byteLimit || wanted > b.byteLimit - text) return refuse(b);
   return true;
 }
 
@@ -56,18 +46,19 @@ void giveBackSpare(Array& a, std::size_t bytes, std::size_t slack) {
   if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
 }
 
+// The marks are a 256th of a row's ends at most and are copied quickly.
 void giveBackSpare(Matrix& m) {
   giveBackSpare(m.text, m.text.capacity(), 64);
-  giveBackSpare(m.rowEnd, m.rowEnd.bytes(), 8);
+  m.rows.shrinkToFit();
 }
 
 // Notes a comma that ends the text at `end`: after every colNumber-th one a
 // row is complete.
-bool noteComma(MatrixBuilder& b, std::size_t end) {
+inline bool noteComma(MatrixBuilder& b, std::size_t end) {
   if (++b.cellsInRow < b.colNumber) return true;
-  if (!reserveRow(b)) return false;
-  b.matrix.rowEnd.push_back(end);
   b.cellsInRow = 0;
+  if (b.matrix.rows.growsAtNextRow() && !roomForMark(b)) return false;
+  b.matrix.rows.endRow(end);
   return true;
 }
 
@@ -140,18 +131,17 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
   const std::size_t rows = static_cast<std::size_t>(std::max<int32_t>(rowNumber, 0));
   if (b.colNumber == 0) {
     m.text.clear();
-    m.rowEnd.assign(rows, 0);
-  } else if (m.rowEnd.size() >= rows) {
-    m.text.resize(rows == 0 ? 0 : m.rowEnd[rows - 1]);
-    m.rowEnd.truncate(rows);
+    m.rows.assignEmpty(rows);
+  } else if (m.rows.rows() >= rows) {
+    m.text.resize(rowStartIn(m, b.colNumber, rows));
+    m.rows.truncate(rows);
   } else {
     // Characters after the last comma never form a cell; missing cells are empty.
     const std::size_t lastComma = viewOf(m.text).rfind(',');
     m.text.resize(lastComma == std::string_view::npos ? 0 : lastComma + 1);
-    const std::size_t missing = (rows - m.rowEnd.size()) * static_cast<std::size_t>(b.colNumber) -
+    const std::size_t missing = (rows - m.rows.rows()) * static_cast<std::size_t>(b.colNumber) -
                                 static_cast<std::size_t>(b.cellsInRow);
-    if (m.text.size() + missing + rowBytes(rows) > b.byteLimit) return refuse(b);
-    m.rowEnd.reserve(rows);
+    if (m.text.size() + missing + m.rows.bytes() > b.byteLimit) return refuse(b);
     m.text.reserve(m.text.size() + missing);
     const std::string commas(std::min<std::size_t>(missing, 4096), ',');
     for (std::size_t left = missing; left > 0;) {

@@ -18,7 +18,7 @@ namespace natjoin {
 struct MatrixBuilder {
   int32_t colNumber = 0;
   std::size_t byteLimit = SIZE_MAX;  // most bytes the matrix may take
-  Matrix matrix;                     // rowEnd holds the complete rows found so far
+  Matrix matrix;                     // its rows are the complete rows found so far
   int32_t cellsInRow = 0;            // cells of the row not yet complete
   bool tooLarge = false;             // set once the limit was reached
   // What the last data line showed, so that callers checking lines need not

@@ -17,10 +17,10 @@ Tabla doDirekt(const Tabla& left, const Tabla& right) {
   columns.insert(columns.end(), rightColumns.begin(), rightColumns.end());
   Matrix m;
   Cells leftCells, rightCells;
-  for (int32_t a = 0; a < left.rowNumber; ++a) {
-    cellsAt(left, a, leftCells);
-    for (int32_t b = 0; b < right.rowNumber; ++b) {
-      cellsAt(right, b, rightCells);
+  for (RowCursor a(left, 0); a.number() < left.rowNumber; a.next()) {
+    splitInto(a.row(), leftCells);
+    for (RowCursor b(right, 0); b.number() < right.rowNumber; b.next()) {
+      splitInto(b.row(), rightCells);
       Cells row = leftCells;
       row.insert(row.end(), rightCells.begin(), rightCells.end());
       appendRow(m, row);
@@ -34,8 +34,8 @@ Tabla delCol(const Tabla& t, int32_t j) {
   columns.erase(columns.begin() + j);
   Matrix m;
   Cells cells;
-  for (int32_t r = 0; r < t.rowNumber; ++r) {
-    cellsAt(t, r, cells);
+  for (RowCursor r(t, 0); r.number() < t.rowNumber; r.next()) {
+    splitInto(r.row(), cells);
     cells.erase(cells.begin() + j);
     appendRow(m, cells);
   }
@@ -45,9 +45,9 @@ Tabla delCol(const Tabla& t, int32_t j) {
 Tabla delRow(const Tabla& t, int32_t p) {
   Matrix m;
   Cells cells;
-  for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (r == p) continue;
-    cellsAt(t, r, cells);
+  for (RowCursor r(t, 0); r.number() < t.rowNumber; r.next()) {
+    if (r.number() == p) continue;
+    splitInto(r.row(), cells);
     appendRow(m, cells);
   }
   return makeRelation("", columnsOf(t), std::move(m));

@@ -36,7 +36,7 @@ void appendRow(Matrix& m, const Cells& cells) {
     m.text.append(cell.data(), cell.size());
     m.text.push_back(',');
   }
-  m.rowEnd.push_back(m.text.size());
+  m.rows.endRow(m.text.size());
 }
 
 void retainArrays(const RelationArrays* arrays) noexcept {
@@ -52,7 +52,7 @@ Tabla makeRelation(ShortText name, std::vector<ColumnName> columns, Matrix matri
   Tabla t;
   t.name = std::move(name);
   t.colNumber = static_cast<int32_t>(columns.size());
-  t.rowNumber = static_cast<int32_t>(matrix.rowEnd.size());
+  t.rowNumber = static_cast<int32_t>(matrix.rows.rows());
   const auto* arrays = new RelationArrays{std::move(columns), std::move(matrix)};
   t.columns = decltype(t.columns)(arrays);
   t.matrix = decltype(t.matrix)(arrays);

@@ -19,7 +19,7 @@
 
 #include "relation/growing_array.h"
 #include "relation/ragged.h"
-#include "relation/row_ends.h"
+#include "relation/row_marks.h"
 #include "text/column_name.h"
 #include "text/find_comma.h"
 #include "text/short_text.h"
@@ -30,8 +30,18 @@ using Cells = std::vector<std::string_view>;
 
 struct Matrix {
   GrowingArray<char> text;  // all cells, each followed by ','
-  RowEnds rowEnd;           // row r is text[rowEnd[r-1] (or 0), rowEnd[r])
+  RowMarks rows;            // how many rows, and where every 32nd starts
 };
+
+// Where row `r` (r <= rows) of a matrix of `colNumber` cells per row
+// starts: its mark, then the rows after the mark skipped by their commas.
+inline std::size_t rowStartIn(const Matrix& m, int32_t colNumber, std::size_t r) {
+  const std::size_t mark = m.rows.markBefore(r);
+  const char* text = m.text.data();
+  const std::size_t cells = RowMarks::rowsPast(r) * static_cast<std::size_t>(colNumber);
+  if (cells == 0) return mark;
+  return static_cast<std::size_t>(skipCells(text + mark, text + m.text.size(), cells) - text);
+}
 
 // The arrays of one relation, in one allocation with the number of
 // references to them.
@@ -91,7 +101,15 @@ const ColumnName& columnAt(const Tabla& t, int32_t c);
 using RowStart = uint64_t;
 
 inline RowStart rowStart(const Tabla& t, int32_t r) {
-  return r == 0 ? 0 : t.matrix->rowEnd[static_cast<std::size_t>(r) - 1];
+  return rowStartIn(*t.matrix, t.colNumber, static_cast<std::size_t>(r));
+}
+
+// Where the row that starts at `start` ends: past its colNumber-th comma.
+inline RowStart rowEnd(const Tabla& t, RowStart start) {
+  const char* text = t.matrix->text.data();
+  const char* end = text + t.matrix->text.size();
+  return static_cast<RowStart>(skipCells(text + start, end, static_cast<std::size_t>(t.colNumber)) -
+                               text);
 }
 
 // How the join names row `r`: where its text starts, which grows with the
@@ -102,12 +120,42 @@ inline RowStart rowName(const Tabla& t, int32_t r) {
 }
 
 // Row `r` (0 <= r < rowNumber) as its comma-terminated list of cells: a
-// view into the matrix.
+// view into the matrix. Finding a row by its number counts up to 31 rows'
+// commas; RowCursor reads rows in order at the cost of their own commas.
 inline std::string_view rowAt(const Tabla& t, int32_t r) {
-  const Matrix& m = *t.matrix;
   const std::size_t begin = rowStart(t, r);
-  return std::string_view(m.text.data() + begin, m.rowEnd[static_cast<std::size_t>(r)] - begin);
+  return std::string_view(t.matrix->text.data() + begin, rowEnd(t, begin) - begin);
 }
+
+// Reads the rows of `t` in order from row `r`: a row's end, found by
+// counting its commas, is the next row's start.
+class RowCursor {
+ public:
+  RowCursor(const Tabla& t, int32_t r) : t_(&t), number_(r) {
+    if (!t.matrix) return;  // a record without rows
+    start_ = rowStart(t, r);
+    end_ = rowEnd(t, start_);
+  }
+
+  int32_t number() const { return number_; }
+  RowStart start() const { return start_; }
+  // rowName of the current row.
+  RowStart name() const { return t_->colNumber == 0 ? static_cast<RowStart>(number_) : start_; }
+  // The current row as rowAt gives it.
+  std::string_view row() const {
+    return std::string_view(t_->matrix->text.data() + start_, end_ - start_);
+  }
+  void next() {
+    ++number_;
+    start_ = end_;
+    end_ = rowEnd(*t_, start_);
+  }
+
+ private:
+  const Tabla* t_;
+  int32_t number_;
+  RowStart start_ = 0, end_ = 0;
+};
 
 // The text from the row named `start` (see rowName) to the end of the matrix:
 // popCell, cellOf and appendCellsAt read the row's cells from it as from

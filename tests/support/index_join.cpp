@@ -24,7 +24,7 @@ struct Collector {
       for (std::size_t i = 0; i < lastRelation; ++i)
         appendKept(out.text, join.relations[i], join.plan.keptCols[i], partial[i]);
       appendKept(out.text, join.relations[lastRelation], join.plan.keptCols[lastRelation], *row);
-      out.rowEnd.push_back(out.text.size());
+      out.rows.endRow(out.text.size());
     }
     return true;
   }

@@ -53,6 +53,21 @@ TEST(CutRows, AgreesWithFillMatrixOnRandomTexts) {
   }
 }
 
+// Blocks of up to a hundred rows: cut short, padded and ended past the
+// rows whose starts are kept.
+TEST(CutRows, AgreesWithFillMatrixOnManyRows) {
+  std::mt19937 rng(11);
+  const char alphabet[] = {',', ',', ' ', 'a', 'b'};
+  for (int round = 0; round < 400; ++round) {
+    std::string data(rng() % 300, ' ');
+    for (char& ch : data)
+      ch = alphabet[rng() % sizeof alphabet];
+    const int32_t n = 1 + static_cast<int32_t>(rng() % 3);
+    const int32_t rows = static_cast<int32_t>(rng() % 100);
+    ASSERT_EQ(cutWhole(data, n, rows), byFillMatrix(data, n, rows)) << "round " << round;
+  }
+}
+
 TEST(MatrixBuilder, LineByLineEqualsTheWholeDataText) {
   const std::vector<std::string> lines = {"1,  x", " 2 ,y", "3", "", "4,z,extra", "   "};
   for (int32_t n = 0; n <= 3; ++n) {

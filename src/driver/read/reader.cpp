@@ -110,7 +110,7 @@ ReadStatus readBlock(Reading& r, BlockWatch& b, const std::string& normalised, T
   if (!finishMatrix(builder, static_cast<int32_t>(rows))) return ReadStatus::tooLarge;
   b.columns = nullptr;
   record = makeRelation(ShortText(b.relation), std::move(columns), std::move(builder.matrix));
-  r.memory -= std::min(r.memory, record.matrix->text.capacity() + record.matrix->rowEnd.bytes());
+  r.memory -= std::min(r.memory, record.matrix->text.capacity() + record.matrix->rows.bytes());
   return ReadStatus::ok;
 }
 

@@ -56,14 +56,13 @@ void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_
   const Tabla& t = *index.relation;
   chunk.hashed.clear();
   const int32_t to = from + std::min(kBuildChunkRows, end - from);
-  for (int32_t r = from; r < to; ++r) {
-    const std::string_view row = rowAt(t, r);
-    if (!selfPairsAgree(plan, row, chunk.cells)) continue;
+  for (RowCursor row(t, from); row.number() < to; row.next()) {
+    if (!selfPairsAgree(plan, row.row(), chunk.cells)) continue;
     chunk.keys.clear();
-    appendCellsAt(row, index.keyCols, chunk.keys, chunk.scratch);
+    appendCellsAt(row.row(), index.keyCols, chunk.keys, chunk.scratch);
     const uint64_t hash = hashKey(chunk.keys.data(), index.keyCols.size());
     const auto home = static_cast<uint32_t>(homeSlot(index, hash));
-    chunk.hashed.push_back({makeSlot(hash, rowStart(t, r)), home, r});
+    chunk.hashed.push_back({makeSlot(hash, row.start()), home, row.number()});
   }
 }
 
@@ -73,7 +72,8 @@ bool sameKey(const RowIndex& index, const Hashed& h, RowStart start, Grouping& g
              bool& keyTaken) {
   if (!keyTaken) {
     grouping.keys.clear();
-    appendCellsAt(rowAt(*index.relation, h.row), index.keyCols, grouping.keys, grouping.scratch);
+    appendCellsAt(rowFrom(*index.relation, h.slot & kValue), index.keyCols, grouping.keys,
+                  grouping.scratch);
     keyTaken = true;
   }
   return keyMatches(index, start, grouping.keys.data());
@@ -176,10 +176,14 @@ void noteLater(const RowIndex& index, SharedLater& later, Part& part, int32_t ro
   ++part.counts.laterRows;
 }
 
-// The number of the row whose text starts at `start`.
+// The number of the row whose text starts at `start`: counted from the
+// marked row at or before it.
 int32_t rowOfStart(const Tabla& t, RowStart start) {
-  if (start == 0) return 0;
-  return static_cast<int32_t>(t.matrix->rowEnd.lowerBound(static_cast<std::size_t>(start))) + 1;
+  const auto marked = static_cast<int32_t>(t.matrix->rows.markedRowAtOrBefore(start));
+  RowCursor row(t, marked);
+  while (row.start() < start)
+    row.next();
+  return row.number();
 }
 
 // Gives one row its group in a table that another thread fills at the same
@@ -265,7 +269,7 @@ void forLaterRows(const IndexTable& table, const std::vector<uint32_t>& slotOf, 
   for (std::size_t r = 0; r < slotOf.size(); ++r) {
     if (r + kAhead < slotOf.size() && slotOf[r + kAhead] != kUnusable)
       prefetch(&table.slots[slotOf[r + kAhead]]);
-    if (slotOf[r] != kUnusable) each(r, table.slots[slotOf[r]] & kValue);
+    if (slotOf[r] != kUnusable) each(static_cast<int32_t>(r), table.slots[slotOf[r]] & kValue);
   }
 }
 
@@ -285,7 +289,7 @@ void numberGroups(IndexTable& table) {
 void countGroupRows(IndexTable& table, const std::vector<uint32_t>& slotOf) {
   std::vector<uint32_t>& start = table.groupStart;
   std::fill(start.begin(), start.end(), 0);
-  forLaterRows(table, slotOf, [&](std::size_t, uint64_t g) { ++start[g + 1]; });
+  forLaterRows(table, slotOf, [&](int32_t, uint64_t g) { ++start[g + 1]; });
   for (std::size_t g = 1; g < start.size(); ++g)
     start[g] += start[g - 1] + 1;  // the group's first row, and its later ones
 }
@@ -305,8 +309,12 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
     table.rows[table.groupStart[g]] = table.rows[g];
     next[g] = table.groupStart[g] + 1;
   }
-  forLaterRows(table, grouping.slotOf, [&](std::size_t r, uint64_t g) {
-    table.rows[next[g]++] = rowStart(*index.relation, static_cast<int32_t>(r));
+  // A cursor follows the rows, so each row's start is found once.
+  RowCursor row(*index.relation, 0);
+  forLaterRows(table, grouping.slotOf, [&](int32_t r, uint64_t g) {
+    while (row.number() < r)
+      row.next();
+    table.rows[next[g]++] = row.start();
   });
 }
 

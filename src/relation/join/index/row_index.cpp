@@ -103,8 +103,8 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
   std::vector<RowStart> usable;
   usable.reserve(static_cast<std::size_t>(t.rowNumber));
   Cells cells;
-  for (int32_t r = 0; r < t.rowNumber; ++r) {
-    if (isUsable(index, plan, rowAt(t, r), cells)) usable.push_back(rowName(t, r));
+  for (RowCursor row(t, 0); row.number() < t.rowNumber; row.next()) {
+    if (isUsable(index, plan, row.row(), cells)) usable.push_back(row.name());
   }
   return usable;
 }
@@ -133,9 +133,13 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan, BuildThreads threads) 
 RowIndex surveyRows(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
+  if (plan.selfPairs.empty()) {
+    index.usableRows = t.rowNumber;  // every row is usable
+    return index;
+  }
   Cells cells;
-  for (int32_t r = 0; r < t.rowNumber; ++r)
-    isUsable(index, plan, rowAt(t, r), cells);
+  for (RowCursor row(t, 0); row.number() < t.rowNumber; row.next())
+    isUsable(index, plan, row.row(), cells);
   return index;
 }
 

@@ -83,11 +83,12 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
   const StepPlan plan = w.in.plan.steps[0];
   batch.clear();
   Cells cells;
-  for (; from < to && batch.size() < most; ++from) {
-    if (plan.selfPairs.empty() || selfPairsAgree(plan, rowAt(first, from), cells))
-      batch.push_back(rowName(first, from));
+  RowCursor row(first, from);
+  for (; row.number() < to && batch.size() < most; row.next()) {
+    if (plan.selfPairs.empty() || selfPairsAgree(plan, row.row(), cells))
+      batch.push_back(row.name());
   }
-  return from;
+  return row.number();
 }
 
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans) {

@@ -1,0 +1,70 @@
+// Where the rows of a matrix start, kept for every kRowsPerMark-th row
+// only. Every row holds exactly colNumber cells, each followed by a comma,
+// so the rows between two marks are found by counting commas from the mark
+// before them: 8 bytes per 32 rows instead of an offset per row, which was
+// a sixth of a large input's memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace natjoin {
+
+class RowMarks {
+ public:
+  static constexpr std::size_t kRowsPerMark = 32;
+
+  std::size_t rows() const { return rows_; }
+  // The memory taken, reserved room included.
+  std::size_t bytes() const { return marks_.capacity() * sizeof(uint64_t); }
+
+  // Whether the next endRow adds a mark to full storage.
+  bool growsAtNextRow() const {
+    return (rows_ + 1) % kRowsPerMark == 0 && marks_.size() == marks_.capacity();
+  }
+  // Notes one more row, ending at `end` in the text: the next row's start.
+  void endRow(std::size_t end) {
+    if (++rows_ % kRowsPerMark == 0) marks_.push_back(end);
+  }
+
+  // Where the marked row at or before row `r` starts: row r - rowsPast(r).
+  std::size_t markBefore(std::size_t r) const {
+    const std::size_t k = r / kRowsPerMark;
+    return k == 0 ? 0 : static_cast<std::size_t>(marks_[k - 1]);
+  }
+  static std::size_t rowsPast(std::size_t r) { return r % kRowsPerMark; }
+
+  // The number of the last marked row whose start is at or before `start`.
+  std::size_t markedRowAtOrBefore(std::size_t start) const;
+
+  // Keeps the first `rows` rows (rows <= rows()).
+  void truncate(std::size_t rows) {
+    rows_ = rows;
+    marks_.resize(rows / kRowsPerMark);
+  }
+  // `rows` rows without cells, all starting at 0.
+  void assignEmpty(std::size_t rows) {
+    rows_ = rows;
+    marks_.assign(rows / kRowsPerMark, 0);
+  }
+  void shrinkToFit() { marks_.shrink_to_fit(); }
+
+ private:
+  std::vector<uint64_t> marks_;  // marks_[k] is where row (k + 1) * kRowsPerMark starts
+  std::size_t rows_ = 0;
+};
+
+inline std::size_t RowMarks::markedRowAtOrBefore(std::size_t start) const {
+  std::size_t below = 0, above = marks_.size();  // marks_[below - 1] <= start
+  while (below < above) {
+    const std::size_t mid = below + (above - below) / 2;
+    if (marks_[mid] <= start)
+      below = mid + 1;
+    else
+      above = mid;
+  }
+  return below * kRowsPerMark;
+}
+
+}  // namespace natjoin
