@@ -5,6 +5,7 @@
 // long text values.
 //   build/read_bench [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <sstream>
 #include <streambuf>
@@ -80,4 +81,17 @@ void longValues(benchmark::State& state) {
 BENCHMARK(twoNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(fiftyValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(longValues)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+// Every run takes its arrays fresh from the system, as one natjoin process
+// does. Left to itself, the C library raises its threshold for taking
+// memory from the system after the first run frees its arrays, and later
+// runs then reuse memory already touched or not, by a few bytes' difference
+// in an array's size.
+int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
