@@ -1,4 +1,4 @@
-// An array of plain values (bytes, row ends) that grows by realloc instead
+// An array of plain values (bytes) that grows by realloc instead
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
 // pages (doc/engine.md has the figures). Grows by doubling like
