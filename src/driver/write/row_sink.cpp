@@ -51,13 +51,18 @@ bool RowSink::operator()(const RowStart* partial, RowSpan last) {
 }
 
 void RowSink::makePrefix(const RowStart* partial) {
-  prefix.clear();
+  prefixSize = 0;
   prefixHasCells = false;
   for (std::size_t i = 0; i + 1 < join.relations.size(); ++i) {
     forKeptCells(rowFrom(join.relations[i], partial[i]), join.plan.keptCols[i],
                  [&](std::string_view cell) {
-                   if (prefixHasCells) prefix.append(", ");
-                   prefix.append(cell);
+                   // Room for the cell and a separator; the buffer only grows.
+                   if (prefix.size() - prefixSize < cell.size() + 2)
+                     prefix.resize(std::max(2 * prefix.size(), prefixSize + cell.size() + 2));
+                   char* at = prefix.data() + prefixSize;
+                   if (prefixHasCells) at = putSeparator(at);
+                   std::memcpy(at, cell.data(), cell.size());
+                   prefixSize = static_cast<std::size_t>(at - prefix.data()) + cell.size();
                    prefixHasCells = true;
                  });
   }
@@ -69,12 +74,12 @@ void RowSink::writeRow(RowStart start) {
   const Slice<int32_t> kept = join.plan.keptCols[lastRelation];
   const std::string_view row = rowFrom(t, start);
   const std::size_t length = lengthOfCells(row, t.colNumber);
-  const std::size_t most = prefix.size() + 2 * length + 1;
+  const std::size_t most = prefixSize + 2 * length + 1;
   if (most > kWriterCapacity) return writeLongRow(row, kept);
   char* const begin = room(out, most);
   char* at = begin;
-  std::memcpy(at, prefix.data(), prefix.size());
-  at += prefix.size();
+  std::memcpy(at, prefix.data(), prefixSize);
+  at += prefixSize;
   bool hasCells = prefixHasCells;
   if (kept.size() == static_cast<std::size_t>(t.colNumber) && length > 0) {
     if (hasCells) at = putSeparator(at);
@@ -92,7 +97,7 @@ void RowSink::writeRow(RowStart start) {
 }
 
 void RowSink::writeLongRow(std::string_view row, Slice<int32_t> kept) {
-  append(out, prefix);
+  append(out, std::string_view(prefix.data(), prefixSize));
   bool hasCells = prefixHasCells;
   forKeptCells(row, kept, [&](std::string_view cell) {
     if (hasCells) append(out, ", ");

@@ -17,12 +17,15 @@ namespace natjoin {
 struct RowSink {
   const PreparedJoin& join;
   LineWriter& out;
-  std::string prefix;  // the partial row's cells, separated by ", "
+  // The partial row's cells, separated by ", ", in the first prefixSize
+  // bytes of a buffer that is kept from row to row.
+  std::string prefix;
   bool prefixHasCells = false;
   Progress* progress = nullptr;  // shown now and then, when given
   uint64_t rowsBefore = 0;       // written elsewhere before these, for the progress line
   uint64_t rows = 0;             // rows written so far
   uint64_t nextShow = 0;
+  std::size_t prefixSize = 0;
 
   // Writes the rows; false once a write has failed.
   bool operator()(const RowStart* partial, RowSpan last);
