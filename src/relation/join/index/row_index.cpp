@@ -16,6 +16,21 @@ static uint64_t mix(uint64_t h) {
   return h ^ (h >> 29);
 }
 
+// The last `n` (< 8) bytes of a cell as one word, in at most three loads
+// instead of a step per byte: two overlapping loads of four bytes, or the
+// first, middle and last byte, which are all the bytes of 1 to 3.
+static uint64_t tailWord(const char* p, std::size_t n) {
+  if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return uint64_t{first} << 32 | last;
+  }
+  if (n == 0) return 0;
+  const auto byte = [&](std::size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+  return byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+}
+
 // A fast hash of short texts; equal keys are still compared byte for byte.
 static uint64_t hashCell(std::string_view cell) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ cell.size();
@@ -26,10 +41,7 @@ static uint64_t hashCell(std::string_view cell) {
     std::memcpy(&word, p, 8);
     h = mix(h ^ word);
   }
-  uint64_t tail = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    tail |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  return mix(h ^ tail);
+  return mix(h ^ tailWord(p, n));
 }
 
 uint64_t hashKey(const std::string_view* key, std::size_t width) {
