@@ -62,6 +62,18 @@ inline bool noteComma(MatrixBuilder& b, std::size_t end) {
   return true;
 }
 
+// What the cutting looks for in a byte, as bits: a slip byte
+// (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
+enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
+constexpr struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = static_cast<unsigned char>((isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
+                                         (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
+  }
+} kByteClass;
+
 // Appends `values` to the text, without blanks when `removeBlanks` (a blank
 // goes and the character after it is kept unexamined, so of two adjacent
 // blanks one stays), and ends a row after every colNumber-th comma. The
@@ -76,28 +88,34 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   bool innerBlank = false;
   std::size_t commas = 0;
   const char* const begin = values.data();
-  unsigned char slips = 0;
-  for (const char* in = begin, *end = in + values.size(); in != end && ok;) {
+  unsigned char seen = 0;  // the classes of all bytes
+  for (const char* in = begin, *end = in + values.size(); in != end;) {
     char c = *in++;
-    slips |= kSlipByte[static_cast<unsigned char>(c)];
-    if (c == ' ' && removeBlanks) {
+    unsigned char cls = kByteClass.of[static_cast<unsigned char>(c)];
+    seen |= cls;
+    *out++ = c;
+    if (!(cls & (kBlank | kComma))) continue;
+    if (cls & kBlank) {
+      if (!removeBlanks) continue;
+      --out;  // the blank goes
       if (in == end) break;
       c = *in++;
-      slips |= kSlipByte[static_cast<unsigned char>(c)];
+      cls = kByteClass.of[static_cast<unsigned char>(c)];
+      seen |= cls;
+      *out++ = c;
       // The blank stood at in - 2, between in[-3] (if any) and c.
       const bool besideComma = (c == ',') | (in - 3 < begin) | (in[-3 + (in - 3 < begin)] == ',');
       innerBlank |= (c == ' ') | !besideComma;
+      if (c != ',') continue;
     }
-    *out++ = c;
-    if (c == ',') {
-      ++commas;
-      ok = noteComma(b, static_cast<std::size_t>(out - base));
-    }
+    ++commas;
+    ok = noteComma(b, static_cast<std::size_t>(out - base));
+    if (!ok) break;
   }
   text.resize(static_cast<std::size_t>(out - base));
   b.lineCommas = commas;
   b.lineInnerBlank = innerBlank;
-  b.lineSlipBytes = slips != 0;
+  b.lineSlipBytes = (seen & kSlip) != 0;
   return ok;
 }
 
