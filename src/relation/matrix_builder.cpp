@@ -46,7 +46,7 @@ void giveBackSpare(Array& a, std::size_t bytes, std::size_t slack) {
   if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
 }
 
-// The marks are a 256th of a row's ends at most and are copied quickly.
+// The marks, 8 bytes per 32 rows, are copied quickly.
 void giveBackSpare(Matrix& m) {
   giveBackSpare(m.text, m.text.capacity(), 64);
   m.rows.shrinkToFit();
@@ -54,7 +54,7 @@ void giveBackSpare(Matrix& m) {
 
 // Notes a comma that ends the text at `end`: after every colNumber-th one a
 // row is complete.
-inline bool noteComma(MatrixBuilder& b, std::size_t end) {
+bool noteComma(MatrixBuilder& b, std::size_t end) {
   if (++b.cellsInRow < b.colNumber) return true;
   b.cellsInRow = 0;
   if (b.matrix.rows.growsAtNextRow() && !roomForMark(b)) return false;
