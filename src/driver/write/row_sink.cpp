@@ -9,15 +9,6 @@ namespace natjoin {
 
 namespace {
 
-// The bytes of the first `cols` cells of `row`, commas included.
-std::size_t lengthOfCells(std::string_view row, int32_t cols) {
-  const char* p = row.data();
-  const char* end = p + row.size();
-  for (int32_t c = 0; c < cols; ++c)
-    p = findComma(p, end) + 1;
-  return static_cast<std::size_t>(p - row.data());
-}
-
 char* putSeparator(char* at) {
   at[0] = ',';
   at[1] = ' ';
@@ -73,7 +64,10 @@ void RowSink::writeRow(RowStart start) {
   const Tabla& t = join.relations[lastRelation];
   const Slice<int32_t> kept = join.plan.keptCols[lastRelation];
   const std::string_view row = rowFrom(t, start);
-  const std::size_t length = lengthOfCells(row, t.colNumber);
+  // The bytes of the row's cells, commas included.
+  const auto length = static_cast<std::size_t>(
+      skipCells(row.data(), row.data() + row.size(), static_cast<std::size_t>(t.colNumber)) -
+      row.data());
   const std::size_t most = prefixSize + 2 * length + 1;
   if (most > kWriterCapacity) return writeLongRow(row, kept);
   char* const begin = room(out, most);
