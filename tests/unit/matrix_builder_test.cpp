@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include <random>
@@ -118,8 +119,38 @@ TEST(MatrixBuilder, ReportsCommasAndInnerBlanksOfTheLastLine) {
   }
 }
 
+// Whether a blank of `line` did more than lay the values out, by the rule
+// written out: a blank removed with no comma, line start or line end beside
+// it, or a blank kept because a removed one stood before it.
+bool innerBlankByRule(std::string_view line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] != ' ') continue;
+    const bool besideComma = i == 0 || line[i - 1] == ',' || line[i + 1] == ',';
+    if (line[i + 1] == ' ' || !besideComma) return true;
+    ++i;  // the byte after a removed blank is kept unexamined
+  }
+  return false;
+}
+
+// Lines several times sixteen bytes long, so that runs of blanks, and
+// blanks beside commas, fall across every place where the cutting takes
+// its next bytes.
+TEST(MatrixBuilder, ReportsInnerBlanksAcrossLongLines) {
+  std::mt19937 rng(5);
+  const char alphabet[] = {' ', ' ', ',', 'a'};
+  MatrixBuilder b = startMatrix(3, SIZE_MAX);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(rng() % 70, ' ');
+    for (char& ch : line)
+      ch = alphabet[rng() % sizeof alphabet];
+    ASSERT_TRUE(addDataLine(b, line));
+    ASSERT_EQ(b.lineInnerBlank, innerBlankByRule(line)) << '"' << line << '"';
+    ASSERT_EQ(b.lineCommas, static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')));
+  }
+}
+
 // A byte that a slip may show in is noted wherever it stands in the line,
-// in the bytes taken eight at a time as in those taken one by one.
+// in whole chunks of sixteen bytes as in the line's last, shorter one.
 TEST(MatrixBuilder, NotesSlipBytesAnywhereInTheLine) {
   const std::string plain = "abcdefghijklmnop, qrstuvwxyz0123456789";
   MatrixBuilder b = startMatrix(2, SIZE_MAX);
