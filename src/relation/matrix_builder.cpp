@@ -64,80 +64,6 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
   return true;
 }
 
-#if defined(NATJOIN_BYTE_CHUNKS)
-// What a line's cutting carries from one chunk to the next.
-struct LineScan {
-  bool afterRemoved = false;  // the last byte was a removed blank
-  bool commaBefore = true;    // the last byte was a comma, or the line starts
-  bool pendingBlank = false;  // a removed blank ended the chunk, not after a comma
-  bool innerBlank = false;
-};
-
-// The blanks that the scan rule removes: each one unless the byte before
-// it was a removed blank, so of a run of blanks every other one goes, from
-// the first. `afterRemoved`: the byte before the chunk was a removed blank.
-uint32_t removedBlanks(uint32_t blanks, bool afterRemoved) {
-  if ((blanks & (blanks << 1 | uint32_t{afterRemoved})) == 0)
-    return blanks;  // none follows a blank
-  uint32_t removed = 0;
-  for (uint32_t rest = blanks; rest != 0; rest &= rest - 1) {
-    const uint32_t bit = rest & (~rest + 1);
-    const bool kept = bit == 1 ? afterRemoved : (removed & (bit >> 1)) != 0;
-    if (!kept) removed |= bit;
-  }
-  return removed;
-}
-
-// Notes whether a blank of the chunk's `n` bytes stood inside a value (one
-// kept after a removed one, or a removed one with no comma, line start or
-// line end beside it) and returns the blanks removed.
-uint32_t scanBlanks(LineScan& s, const ByteChunk& c, std::size_t n, bool lastChunk) {
-  s.innerBlank |= s.pendingBlank && !(c.commas & 1);
-  const uint32_t removed = removedBlanks(c.blanks, s.afterRemoved);
-  const uint32_t top = uint32_t{1} << (n - 1);
-  const uint32_t apart = removed & ~(c.commas << 1 | uint32_t{s.commaBefore});
-  s.innerBlank |= (c.blanks & ~removed) != 0 || (apart & ~(c.commas >> 1) & (top - 1)) != 0;
-  s.pendingBlank = !lastChunk && (apart & top) != 0;
-  s.afterRemoved = (removed & top) != 0;
-  return removed;
-}
-
-// appendValues sixteen bytes at a time: each chunk's blanks and commas
-// found as masks, the removed blanks dropped from the chunk's word, the
-// word stored whole, its commas noted by their bits.
-bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
-  GrowingArray<char>& text = b.matrix.text;
-  text.reserve(text.size() + values.size() + kChunkBytes);  // a guard: the callers made room
-  char* const base = text.data();
-  std::size_t size = text.size();
-  LineScan s;
-  uint32_t slips = 0;
-  std::size_t commas = 0;
-  bool ok = true;
-  for (std::size_t i = 0; i < values.size() && ok; i += kChunkBytes) {
-    const std::size_t n = std::min(kChunkBytes, values.size() - i);
-    ByteChunk c = loadChunk(values.data() + i, n);
-    slips |= c.slips;
-    const bool endsInComma = (c.commas >> (n - 1)) & 1;
-    const uint32_t removed = removeBlanks && (c.blanks | s.pendingBlank)
-                                 ? scanBlanks(s, c, n, i + n == values.size())
-                                 : 0;
-    s.commaBefore = endsInComma;
-    if (removed == 0) s.afterRemoved = false;
-    const std::size_t kept = storeWithout(base + size, c, n, removed);
-    for (uint32_t m = c.commas; m != 0 && ok; m &= m - 1) {
-      ++commas;
-      ok = noteComma(b, size + static_cast<std::size_t>(__builtin_ctz(m)) + 1);
-    }
-    size += kept;
-  }
-  text.resize(size);
-  b.lineCommas = commas;
-  b.lineInnerBlank = s.innerBlank;
-  b.lineSlipBytes = slips != 0;
-  return ok;
-}
-#else
 // What the cutting looks for in a byte, as bits: a slip byte
 // (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
 enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
@@ -152,9 +78,10 @@ constexpr struct ByteClasses {
 
 // Appends `values` to the text, without blanks when `removeBlanks` (a blank
 // goes and the character after it is kept unexamined, so of two adjacent
-// blanks one stays), and ends a row after every colNumber-th comma. The
-// caller has made room for `values`.
-bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
+// blanks one stays), and ends a row after every colNumber-th comma; notes
+// the line's commas, inner blanks and slip bytes. The caller has made room
+// for `values`.
+bool appendBytes(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
   GrowingArray<char>& text = b.matrix.text;
   const std::size_t start = text.size();
   text.resize(start + values.size());
@@ -195,7 +122,89 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   return ok;
 }
 
+#if defined(NATJOIN_BYTE_CHUNKS)
+// What a line's cutting carries from one chunk to the next.
+struct LineScan {
+  bool afterRemoved = false;  // the last byte was a removed blank
+  bool commaBefore = true;    // the last byte was a comma, or the line starts
+  bool pendingBlank = false;  // a removed blank ended the chunk, not after a comma
+  bool innerBlank = false;
+};
+
+// The blanks that the scan rule removes: each one unless the byte before
+// it was a removed blank, so of a run of blanks every other one goes, from
+// the first. `afterRemoved`: the byte before the chunk was a removed blank.
+uint32_t removedBlanks(uint32_t blanks, bool afterRemoved) {
+  if ((blanks & (blanks << 1 | uint32_t{afterRemoved})) == 0)
+    return blanks;  // none follows a blank
+  uint32_t removed = 0;
+  for (uint32_t rest = blanks; rest != 0; rest &= rest - 1) {
+    const uint32_t bit = rest & (~rest + 1);
+    const bool kept = bit == 1 ? afterRemoved : (removed & (bit >> 1)) != 0;
+    if (!kept) removed |= bit;
+  }
+  return removed;
+}
+
+// Notes whether a blank of the chunk's `n` bytes stood inside a value (one
+// kept after a removed one, or a removed one with no comma, line start or
+// line end beside it) and returns the blanks removed.
+uint32_t scanBlanks(LineScan& s, const ByteChunk& c, std::size_t n, bool lastChunk) {
+  s.innerBlank |= s.pendingBlank && !(c.commas & 1);
+  const uint32_t removed = removedBlanks(c.blanks, s.afterRemoved);
+  const uint32_t top = uint32_t{1} << (n - 1);
+  const uint32_t apart = removed & ~(c.commas << 1 | uint32_t{s.commaBefore});
+  s.innerBlank |= (c.blanks & ~removed) != 0 || (apart & ~(c.commas >> 1) & (top - 1)) != 0;
+  s.pendingBlank = !lastChunk && (apart & top) != 0;
+  s.afterRemoved = (removed & top) != 0;
+  return removed;
+}
+
+// appendBytes sixteen bytes at a time: each chunk's blanks and commas
+// found as masks, the removed blanks dropped from the chunk's word, the
+// word stored whole, its commas noted by their bits.
+bool appendChunks(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
+  GrowingArray<char>& text = b.matrix.text;
+  text.reserve(text.size() + values.size() + kChunkBytes);  // a guard: the callers made room
+  char* const base = text.data();
+  std::size_t size = text.size();
+  LineScan s;
+  uint32_t slips = 0;
+  std::size_t commas = 0;
+  bool ok = true;
+  for (std::size_t i = 0; i < values.size() && ok; i += kChunkBytes) {
+    const std::size_t n = std::min(kChunkBytes, values.size() - i);
+    ByteChunk c = loadChunk(values.data() + i, n);
+    slips |= c.slips;
+    const bool endsInComma = (c.commas >> (n - 1)) & 1;
+    const uint32_t removed = removeBlanks && (c.blanks | s.pendingBlank)
+                                 ? scanBlanks(s, c, n, i + n == values.size())
+                                 : 0;
+    s.commaBefore = endsInComma;
+    if (removed == 0) s.afterRemoved = false;
+    const std::size_t kept = storeWithout(base + size, c, n, removed);
+    for (uint32_t m = c.commas; m != 0 && ok; m &= m - 1) {
+      ++commas;
+      ok = noteComma(b, size + static_cast<std::size_t>(__builtin_ctz(m)) + 1);
+    }
+    size += kept;
+  }
+  text.resize(size);
+  b.lineCommas = commas;
+  b.lineInnerBlank = s.innerBlank;
+  b.lineSlipBytes = slips != 0;
+  return ok;
+}
 #endif
+
+// appendBytes, by chunks for a line of a chunk or more: on shorter lines
+// the chunk's set-up costs more than the byte loop.
+bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
+#if defined(NATJOIN_BYTE_CHUNKS)
+  if (values.size() >= kChunkBytes) return appendChunks(b, values, removeBlanks);
+#endif
+  return appendBytes(b, values, removeBlanks);
+}
 
 }  // namespace
 
