@@ -161,8 +161,8 @@ uint32_t scanBlanks(LineScan& s, const ByteChunk& c, std::size_t n, bool lastChu
 }
 
 // appendBytes sixteen bytes at a time: each chunk's blanks and commas
-// found as masks, the removed blanks dropped from the chunk's word, the
-// word stored whole, its commas noted by their bits.
+// found as masks, the chunk stored without the removed blanks, its commas
+// noted by their bits. What one chunk tells the next is in LineScan.
 bool appendChunks(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
   GrowingArray<char>& text = b.matrix.text;
   text.reserve(text.size() + values.size() + kChunkBytes);  // a guard: the callers made room

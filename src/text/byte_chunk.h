@@ -4,8 +4,8 @@
 // beyond the text is never read.
 //
 // Only where the processor has 16-byte vectors (SSE2) and the compiler
-// 128-bit integers; elsewhere kByteChunks is false and lines are cut one
-// byte at a time.
+// 128-bit integers (NATJOIN_BYTE_CHUNKS is defined then); elsewhere lines
+// are cut one byte at a time and kChunkBytes is 0.
 #pragma once
 
 #if defined(__SSE2__) && defined(__SIZEOF_INT128__) && !defined(NATJOIN_NO_VECTOR_CUT)
@@ -20,8 +20,6 @@
 namespace natjoin {
 
 #if defined(NATJOIN_BYTE_CHUNKS)
-constexpr bool kByteChunks = true;
-
 constexpr std::size_t kChunkBytes = 16;
 
 __extension__ typedef unsigned __int128 ChunkWord;
@@ -89,8 +87,8 @@ inline ByteChunk loadChunk(const char* p, std::size_t n) {
 // Stores the `n` bytes of `c` at `out` but those whose bits are set in
 // `removed`, and moves the bits of `c.commas` to where their commas were
 // stored. Returns how many bytes were stored. Writes sixteen bytes at
-// `out` and past each removed byte, so `out` must have room for sixteen
-// bytes more than the `n`.
+// `out`, and again from past each removed byte, so `out` must have room for
+// sixteen whatever `n` is.
 inline std::size_t storeWithout(char* out, ByteChunk& c, std::size_t n, uint32_t removed) {
   std::memcpy(out, &c.bytes, kChunkBytes);
   uint32_t commas = 0;
@@ -112,7 +110,6 @@ inline std::size_t storeWithout(char* out, ByteChunk& c, std::size_t n, uint32_t
   return n - dropped;
 }
 #else
-constexpr bool kByteChunks = false;
 constexpr std::size_t kChunkBytes = 0;
 #endif
 
