@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/huge_pages.h"
 #include "relation/join/plan/join_plan.h"
 #include "relation/tabla.h"
 
@@ -30,7 +31,7 @@ struct IndexTable {
   // columns, all usable rows.
   std::vector<RowStart> rows;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
-  std::vector<uint64_t> slots;       // see row_index.cpp; 0 is a free slot
+  std::vector<uint64_t, HugePages<uint64_t>> slots;  // see index_slots.h; 0 is a free slot
 };
 
 struct RowIndex {

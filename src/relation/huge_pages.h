@@ -1,0 +1,70 @@
+// An allocator for large arrays that are written whole as soon as they are
+// made and then read at random, such as hash tables: it asks the system to
+// back them with huge pages (2 MiB), so that a random read misses the
+// address cache (TLB) far less often and the array faults in 512 times
+// fewer pages. Arrays below 4 MiB, and systems without the request, get
+// plain memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#if defined(__linux__) && !defined(NATJOIN_NO_HUGE_TABLES)
+#include <sys/mman.h>
+#define NATJOIN_HUGE_TABLES 1
+#endif
+
+namespace natjoin {
+
+template <typename T>
+struct HugePages {
+  using value_type = T;
+
+  HugePages() = default;
+  template <typename U>
+  HugePages(const HugePages<U>&) {}  // allocators convert between element types
+
+  T* allocate(std::size_t n) {
+    if (!isLarge(n)) return std::allocator<T>().allocate(n);
+#if defined(NATJOIN_HUGE_TABLES)
+    void* p = std::aligned_alloc(kHugePage, rounded(n));
+    if (p == nullptr) throw std::bad_alloc();
+    // A request only: where the system has no huge page to give, the
+    // array stays in plain pages.
+    madvise(p, rounded(n), MADV_HUGEPAGE);
+    return static_cast<T*>(p);
+#else
+    return std::allocator<T>().allocate(n);
+#endif
+  }
+  void deallocate(T* p, std::size_t n) {
+#if defined(NATJOIN_HUGE_TABLES)
+    if (isLarge(n)) return std::free(p);
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
+
+  template <typename U>
+  bool operator==(const HugePages<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const HugePages<U>&) const {
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+  static bool isLarge(std::size_t n) {
+    return n >= (std::size_t{4} << 20) / sizeof(T);
+  }
+  // Whole huge pages, as aligned_alloc asks for a multiple of the alignment.
+  static std::size_t rounded(std::size_t n) {
+    if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
+    return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+  }
+};
+
+}  // namespace natjoin
