@@ -2,8 +2,9 @@
 // made and then read at random, such as hash tables: it asks the system to
 // back them with huge pages (2 MiB), so that a random read misses the
 // address cache (TLB) far less often and the array faults in 512 times
-// fewer pages. Arrays below 4 MiB, and systems without the request, get
-// plain memory.
+// fewer pages. Only arrays of kHugeFrom bytes or more, where the address
+// cache's reach with plain pages is far exceeded, and only on Linux: others
+// get plain memory.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 #endif
 
 namespace natjoin {
+
+constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
 
 template <typename T>
 struct HugePages {

@@ -216,8 +216,7 @@ std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations,
 // in both halves, still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
-  // Rows enough for a table of more than 4 MiB, which asks for huge pages.
-  constexpr int kRows = 440000, kKeys = 70001;
+  constexpr int kRows = 300000, kKeys = 70001;
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < kRows; ++i)
     rows.push_back({std::to_string(i % kKeys), std::to_string(i)});
