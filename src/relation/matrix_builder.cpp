@@ -14,16 +14,19 @@ bool refuse(MatrixBuilder& b) {
   return false;
 }
 
-// Makes room for `extra` more bytes of text, doubling as a string does but
-// never past the limit, and for the whole-chunk store past them that
-// cutting by chunks makes (room only: the limit counts the text).
+// Makes room for `extra` more bytes of text (a line and its comma),
+// doubling as a string does but never past the limit. A line cut by chunks
+// (appendValues) stores whole chunks, up to kChunkBytes past its text: room
+// for them is kept too, though not counted against the limit. Only for such
+// lines: a block of one short line keeps no spare bytes.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
   GrowingArray<char>& text = b.matrix.text;
-  if (text.capacity() - text.size() >= extra + kChunkBytes) return true;
+  const std::size_t storeRoom = extra > kChunkBytes ? kChunkBytes : 0;
+  if (text.capacity() - text.size() >= extra + storeRoom) return true;
   const std::size_t needed = text.size() + extra;
   const std::size_t other = b.matrix.rows.bytes();
   if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
-  text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other) + kChunkBytes);
+  text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other) + storeRoom);
   return true;
 }
 
