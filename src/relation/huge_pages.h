@@ -61,7 +61,7 @@ struct HugePages {
  private:
   static constexpr std::size_t kHugePage = std::size_t{1} << 21;
   static bool isLarge(std::size_t n) {
-    return n >= (std::size_t{4} << 20) / sizeof(T);
+    return n >= kHugeFrom / sizeof(T);
   }
   // Whole huge pages, as aligned_alloc asks for a multiple of the alignment.
   static std::size_t rounded(std::size_t n) {
