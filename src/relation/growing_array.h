@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "relation/huge_pages.h"
+
 namespace natjoin {
 
 template <typename T>
@@ -84,6 +86,7 @@ class GrowingArray {
       void* moved = std::realloc(items_, n * sizeof(T));
       if (moved == nullptr) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
+      if (n * sizeof(T) >= kHugeTextFrom) adviseHugeText(items_, n * sizeof(T));
     }
     capacity_ = n;
   }

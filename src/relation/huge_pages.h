@@ -17,10 +17,34 @@
 #include <sys/mman.h>
 #define NATJOIN_HUGE_TABLES 1
 #endif
+#if defined(__linux__) && !defined(NATJOIN_NO_HUGE_TEXT)
+#include <sys/mman.h>
+#define NATJOIN_HUGE_TEXT 1
+#endif
 
 namespace natjoin {
 
 constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
+
+// Arrays of this many bytes or more that grow by realloc (the blocks'
+// text, relation/growing_array.h) ask for huge pages too: rows are read from
+// them at random, and at this size the page tables of plain pages no
+// longer stay in the cache, so that a missed address costs a walk to memory.
+constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
+
+// Asks that the pages of the `bytes` bytes at `p`, which malloc or realloc
+// gave, be huge pages from now on. The range is widened to whole plain
+// pages: for a block that malloc maps on its own, that is its whole mapping,
+// so the mapping is not split and can still be moved by the next realloc.
+// A request only; nothing where huge text is not asked for.
+inline void adviseHugeText([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(NATJOIN_HUGE_TEXT)
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
 
 template <typename T>
 struct HugePages {

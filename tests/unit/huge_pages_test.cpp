@@ -1,5 +1,7 @@
 #include "relation/huge_pages.h"
 
+#include "relation/growing_array.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +26,26 @@ TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
   std::vector<uint64_t, HugePages<uint64_t>> large(kHugeFrom / sizeof(uint64_t));
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::uintptr_t{1} << 21), 0u);
 #endif
+}
+
+// Text that grows past the size that asks for huge pages, and on past the
+// room it had when it asked, keeps every byte: the request must leave the
+// array whole and movable by the next realloc.
+TEST(HugePages, GrowingTextKeepsItsBytesPastTheRequest) {
+  GrowingArray<char> text;
+  std::vector<char> piece(std::size_t{1} << 20);
+  std::size_t pieces = 0;
+  std::size_t advisedRoom = 0;
+  while (advisedRoom == 0 || text.size() <= advisedRoom) {
+    std::fill(piece.begin(), piece.end(), static_cast<char>('a' + pieces % 26));
+    text.append(piece.data(), piece.size());
+    ++pieces;
+    if (advisedRoom == 0 && text.capacity() >= kHugeTextFrom) advisedRoom = text.capacity();
+  }
+  for (std::size_t k = 0; k < pieces; ++k) {
+    ASSERT_EQ(text[k * piece.size()], static_cast<char>('a' + k % 26)) << k;
+    ASSERT_EQ(text[(k + 1) * piece.size() - 1], static_cast<char>('a' + k % 26)) << k;
+  }
 }
 
 }  // namespace
