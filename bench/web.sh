@@ -14,7 +14,7 @@ shapes=("$@")
 
 bash scripts/build-web.sh >/dev/null
 cmake -S . -B build-single -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF -DNATJOIN_PARALLEL_WRITE=OFF \
-  -DNATJOIN_EARLY_INDEX=OFF -DNATJOIN_PARALLEL_BUILD=OFF >/dev/null
+  -DNATJOIN_EARLY_INDEX=OFF >/dev/null
 cmake --build build-single -j2 --target natjoin >/dev/null
 source bench/timing.sh
 

@@ -18,9 +18,6 @@ constexpr bool kThreadsAvailable = true;
 
 // Smaller relations index faster than a thread starts to pay.
 constexpr int64_t kLeastIndexRows = 1 << 15;
-// Two threads filling one table contend for its slots: it pays for large
-// tables only.
-constexpr int64_t kLeastSharedRows = 1 << 17;
 // A result whose first relation fills fewer than two chunks leaves the
 // second thread nothing to take.
 constexpr int64_t kLeastWriteRows = 2 * int64_t{kWriteChunkRows};
@@ -29,8 +26,6 @@ int64_t leastRows(HelperWork work) {
   switch (work) {
     case HelperWork::indexAhead:
       return kLeastIndexRows;
-    case HelperWork::buildIndex:
-      return kLeastSharedRows;
     case HelperWork::writeRows:
       return kLeastWriteRows;
   }

@@ -11,7 +11,6 @@ namespace natjoin {
 // The kinds of work that a helper thread may take.
 enum class HelperWork {
   indexAhead,  // indexing a relation already read while later blocks are read
-  buildIndex,  // filling half of an index's table once the input is read
   writeRows,   // walking and writing half of a large result's rows
 };
 

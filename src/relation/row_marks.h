@@ -35,9 +35,6 @@ class RowMarks {
   }
   static std::size_t rowsPast(std::size_t r) { return r % kRowsPerMark; }
 
-  // The number of the last marked row whose start is at or before `start`.
-  std::size_t markedRowAtOrBefore(std::size_t start) const;
-
   // Keeps the first `rows` rows (rows <= rows()).
   void truncate(std::size_t rows) {
     rows_ = rows;
@@ -54,17 +51,5 @@ class RowMarks {
   std::vector<uint64_t> marks_;  // marks_[k] is where row (k + 1) * kRowsPerMark starts
   std::size_t rows_ = 0;
 };
-
-inline std::size_t RowMarks::markedRowAtOrBefore(std::size_t start) const {
-  std::size_t below = 0, above = marks_.size();  // marks_[below - 1] <= start
-  while (below < above) {
-    const std::size_t mid = below + (above - below) / 2;
-    if (marks_[mid] <= start)
-      below = mid + 1;
-    else
-      above = mid;
-  }
-  return below * kRowsPerMark;
-}
 
 }  // namespace natjoin

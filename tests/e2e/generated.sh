@@ -97,9 +97,9 @@ case $check in
   index_built_while_later_blocks_are_read)
     # Every helper thread runs: S (of 2^15 rows or more) is indexed on a
     # second thread while T is read, and the join takes that index; T, the
-    # last block, of 2^17 rows or more, is indexed once the input is read,
-    # by two threads; R's 100 000 rows are walked and written in chunks on
-    # two threads.
+    # last block, is indexed once the input is read, by the main thread
+    # while the helper may still be on S; R's 100 000 rows are walked and
+    # written in chunks on two threads.
     { echo "join(R, S, T)"; echo "R(a int)"; seq 0 99999; echo
       echo "S(a int, b int)"; seq 99999 -1 0 | awk '{print $1 ", " ($1 * 7) % 100000}'; echo
       echo "T(b int, c char(9))"; seq 0 139999 | awk '{print $1 ", t" $1}'; echo; } >in.txt

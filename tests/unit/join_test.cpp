@@ -201,19 +201,17 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
 
 // Every relation after the first indexed early, as if for a walk in
 // join-line order.
-std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations,
-                                     BuildThreads threads = BuildThreads::one) {
+std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
   std::vector<EarlyIndex> early;
   for (std::size_t k = 1; k < relations.size(); ++k) {
     early.push_back(planEarlyIndex(relations, k));
-    buildEarlyIndex(early.back(), threads);
+    buildEarlyIndex(early.back());
   }
   return early;
 }
 
-// A large index is built in chunks of rows, by one thread or by two that
-// each take half of the rows; a group whose rows lie in several chunks, or
-// in both halves, still keeps every row, in row order.
+// A large index is built in chunks of rows; a group whose rows lie in
+// several chunks still keeps every row, in row order.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
   constexpr int kRows = 300000, kKeys = 70001;
@@ -230,34 +228,6 @@ TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
   EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
   EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations)).relation), expected);
-  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations, BuildThreads::two)).relation),
-            expected);
-}
-
-// The two halves of a two-thread build may be inserted in either order.
-// With the later half first, every group whose rows lie in both halves
-// meets its first row last; each group still keeps its rows in row order.
-TEST(IndexJoin, HalvesInsertedLaterFirstGiveTheSameGroups) {
-  const ColumnName a{"a", "int"}, b{"b", "int"};
-  std::vector<std::vector<std::string>> rows;
-  for (int i = 0; i < 3000; ++i)  // keys 0-299 in both halves, 1000 on in the later one only
-    rows.push_back({std::to_string(i < 2000 ? i % 300 : 1000 + i % 7), std::to_string(i)});
-  const std::vector<Tabla> relations = {makeTabla("R", {a}, {}), makeTabla("S", {a, b}, rows)};
-  const JoinPlan plan = planJoin(relations);
-  const StepPlan step = plan.steps[1];
-  const RowIndex oneThread = buildIndex(relations[1], step);
-  const RowIndex inTurn = buildIndex(relations[1], step, BuildThreads::halvesInTurn);
-  EXPECT_EQ(inTurn.usableRows, 3000);
-  for (int key = 0; key < 1010; ++key) {
-    const std::string text = std::to_string(key);
-    const std::string_view cell[] = {text};
-    RowStart single1 = 0, single2 = 0;
-    const RowSpan expected = findRows(oneThread, cell, single1);
-    const RowSpan found = findRows(inTurn, cell, single2);
-    ASSERT_EQ(std::vector<RowStart>(found.begin, found.end),
-              std::vector<RowStart>(expected.begin, expected.end))
-        << key;
-  }
 }
 
 // A random relation set: few column names, two types, small value sets, so

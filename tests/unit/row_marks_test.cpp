@@ -41,9 +41,8 @@ TEST(SkipCells, EndsPastTheNthComma) {
 }
 
 // A relation of many rows of cells of every length from 0 to 20 bytes: a
-// row found by its number (from the mark before it), read by a cursor from
-// any row on, and the marked row before a row's start agree with the rows
-// as they were appended.
+// row found by its number (from the mark before it) and read by a cursor
+// from any row on agrees with the rows as they were appended.
 TEST(RowMarks, RowsByNumberAndByCursorAreTheRowsAppended) {
   std::mt19937 rng(3);
   for (int32_t n : {1, 2, 5}) {
@@ -65,9 +64,6 @@ TEST(RowMarks, RowsByNumberAndByCursorAreTheRowsAppended) {
         splitInto(row.row(), cells);
         ASSERT_EQ(Rows{std::vector<std::string>(cells.begin(), cells.end())},
                   Rows{appended[static_cast<std::size_t>(row.number())]});
-        const std::size_t marked = t.matrix->rows.markedRowAtOrBefore(row.start());
-        EXPECT_LE(marked, static_cast<std::size_t>(row.number()));
-        EXPECT_GT(marked + RowMarks::kRowsPerMark, static_cast<std::size_t>(row.number()));
       }
     }
   }

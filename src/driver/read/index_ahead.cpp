@@ -21,20 +21,6 @@ constexpr bool kEnabled = false;
 constexpr bool kEnabled = true;
 #endif
 
-#if defined(NATJOIN_NO_PARALLEL_BUILD)
-constexpr bool kTwoThreadBuild = false;
-#else
-constexpr bool kTwoThreadBuild = true;
-#endif
-
-// Who builds an index on the calling thread: reading is over then, so a
-// helper thread has a processor.
-BuildThreads callerBuild(const EarlyIndex& early) {
-  return kTwoThreadBuild && helperThreadPays(HelperWork::buildIndex, early.relation.rowNumber)
-             ? BuildThreads::two
-             : BuildThreads::one;
-}
-
 bool pays(const std::vector<Tabla>& relations, std::size_t k) {
   if (!kEnabled || k == 0 || k >= kMostRelations) return false;
   if (!helperThreadPays(HelperWork::indexAhead, relations[k].rowNumber)) return false;
@@ -53,7 +39,7 @@ void buildQueued(IndexAhead& ahead, std::unique_lock<std::mutex>& lock, bool onW
     if (ahead.released > 0) --ahead.released;
     lock.unlock();
     try {
-      buildEarlyIndex(early, onWorker ? BuildThreads::one : callerBuild(early));
+      buildEarlyIndex(early);
       lock.lock();
       ahead.built.push_back(std::move(early));
     } catch (...) {

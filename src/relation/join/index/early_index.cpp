@@ -11,8 +11,8 @@ EarlyIndex planEarlyIndex(const std::vector<Tabla>& relations, std::size_t k) {
   return early;
 }
 
-void buildEarlyIndex(EarlyIndex& early, BuildThreads threads) {
-  early.index = buildIndex(early.relation, early.steps[0], threads);
+void buildEarlyIndex(EarlyIndex& early) {
+  early.index = buildIndex(early.relation, early.steps[0]);
 }
 
 namespace {

@@ -27,9 +27,8 @@ struct EarlyIndex {
 // relation is a copy, so later changes to `relations` do not reach it.
 EarlyIndex planEarlyIndex(const std::vector<Tabla>& relations, std::size_t k);
 
-// Builds the planned index with `threads`. The record must stay in place
-// until it returns.
-void buildEarlyIndex(EarlyIndex& early, BuildThreads threads = BuildThreads::one);
+// Builds the planned index. The record must stay in place until it returns.
+void buildEarlyIndex(EarlyIndex& early);
 
 // Moves into `index` the early index that serves `step` of a join of
 // `relations`, if one in `early` does; true then.

@@ -1,9 +1,6 @@
 #include "relation/join/index/index_build.h"
 
 #include <algorithm>
-#include <future>
-#include <mutex>
-#include <system_error>
 
 #include "relation/join/index/index_slots.h"
 #include "relation/join/prefetch.h"
@@ -133,134 +130,6 @@ Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   return grouping;
 }
 
-// Slots that two threads fill at once are read and changed atomically; the
-// rows' text is only read, and was written before the threads started.
-uint64_t loadSlot(const uint64_t& slot) {
-  return __atomic_load_n(&slot, __ATOMIC_RELAXED);
-}
-// Sets `slot` to `desired` if it still holds `expected`; else `expected`
-// receives what it holds.
-bool replaceSlot(uint64_t& slot, uint64_t& expected, uint64_t desired) {
-  return __atomic_compare_exchange_n(&slot, &expected, desired, false, __ATOMIC_RELAXED,
-                                     __ATOMIC_RELAXED);
-}
-// Marks the slot's group as one of several rows; returns the slot as it was.
-uint64_t markSeveral(uint64_t& slot) {
-  return __atomic_fetch_or(&slot, kSeveral, __ATOMIC_RELAXED);
-}
-
-// The later rows' slots of a table filled by two threads: allocated by the
-// first thread that meets a later row. Each row's entry is written by one
-// thread only.
-struct SharedLater {
-  std::mutex mutex;
-  std::vector<uint32_t> slotOf;
-};
-
-// One thread's share of the build.
-struct Part {
-  Grouping counts;  // its slotOf stays empty: later rows go to SharedLater
-  int32_t usableRows = 0;
-  bool laterReady = false;  // whether this thread has seen SharedLater allocated
-};
-
-void noteLater(const RowIndex& index, SharedLater& later, Part& part, int32_t row,
-               std::size_t slot) {
-  if (!part.laterReady) {
-    const std::lock_guard<std::mutex> lock(later.mutex);
-    if (later.slotOf.empty())
-      later.slotOf.assign(static_cast<std::size_t>(index.relation->rowNumber), kUnusable);
-    part.laterReady = true;
-  }
-  later.slotOf[static_cast<std::size_t>(row)] = static_cast<uint32_t>(slot);
-  ++part.counts.laterRows;
-}
-
-// The number of the row whose text starts at `start`: counted from the
-// marked row at or before it.
-int32_t rowOfStart(const Tabla& t, RowStart start) {
-  const auto marked = static_cast<int32_t>(t.matrix->rows.markedRowAtOrBefore(start));
-  RowCursor row(t, marked);
-  while (row.start() < start)
-    row.next();
-  return row.number();
-}
-
-// Gives one row its group in a table that another thread fills at the same
-// time, in any order: a group's slot holds its first row, so a row that
-// comes before the one held takes the slot over, and that one becomes a
-// later row. Rows held only ever move to earlier ones.
-void insertShared(RowIndex& index, const Hashed& h, Part& part, SharedLater& later) {
-  uint64_t* const slots = index.table->slots.data();
-  bool keyTaken = false;
-  std::size_t i = h.home;
-  uint64_t slot = loadSlot(slots[i]);
-  for (;;) {
-    if (slot == 0) {
-      if (replaceSlot(slots[i], slot, h.slot)) return;
-      continue;  // `slot` holds what the other thread put there
-    }
-    if (!tagMatches(slot, h.slot) || !sameKey(index, h, slot & kValue, part.counts, keyTaken)) {
-      i = nextSlot(index, i);
-      slot = loadSlot(slots[i]);
-      continue;
-    }
-    const RowStart held = slot & kValue;
-    if (held < (h.slot & kValue)) {
-      if (!(markSeveral(slots[i]) & kSeveral)) ++part.counts.groups;
-      return noteLater(index, later, part, h.row, i);
-    }
-    if (!replaceSlot(slots[i], slot, (slot & ~kValue) | kSeveral | (h.slot & kValue))) continue;
-    if (!(slot & kSeveral)) ++part.counts.groups;
-    return noteLater(index, later, part, rowOfStart(*index.relation, held), i);
-  }
-}
-
-// Hashes and inserts the rows [from, to) chunk after chunk, beside another
-// thread.
-void insertPart(RowIndex& index, const StepPlan& plan, int32_t from, int32_t to, SharedLater& later,
-                Part& part) {
-  Chunk chunk;
-  for (; from < to; from += kBuildChunkRows) {
-    hashChunk(index, plan, from, to, chunk);
-    const std::vector<Hashed>& rows = chunk.hashed;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i + kInsertAhead < rows.size())
-        prefetch(&index.table->slots[rows[i + kInsertAhead].home]);
-      insertShared(index, rows[i], part, later);
-    }
-    part.usableRows += static_cast<int32_t>(rows.size());
-  }
-}
-
-// groupByKey on two threads, each hashing and inserting half of the rows.
-// Without a second thread (none asked for, or none to be had) the later
-// half goes first: the groups come out the same in either order.
-Grouping groupByKeyInTwo(RowIndex& index, const StepPlan& plan, bool withThread) {
-  const int32_t rows = index.relation->rowNumber;
-  index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
-  const int32_t half = rows / 2;
-  SharedLater later;
-  Part first, second;
-  std::future<void> helper;
-  try {
-    if (withThread)
-      helper = std::async(std::launch::async,
-                          [&] { insertPart(index, plan, half, rows, later, second); });
-  } catch (const std::system_error&) {
-    // No thread to be had: this one takes both halves.
-  }
-  if (!helper.valid()) insertPart(index, plan, half, rows, later, second);
-  insertPart(index, plan, 0, half, later, first);
-  if (helper.valid()) helper.get();
-  index.usableRows = first.usableRows + second.usableRows;
-  Grouping grouping;
-  grouping.slotOf = std::move(later.slotOf);
-  grouping.groups = first.counts.groups + second.counts.groups;
-  grouping.laterRows = first.counts.laterRows + second.counts.laterRows;
-  return grouping;
-}
-
 // Calls each(r, group) for the later rows of the groups, in row order, once
 // their slots hold their group's number.
 template <typename Each>
@@ -320,15 +189,8 @@ void placeGroups(RowIndex& index, const Grouping& grouping) {
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan, BuildThreads threads) {
-  switch (threads) {
-    case BuildThreads::one:
-      return placeGroups(index, groupByKey(index, plan));
-    case BuildThreads::two:
-      return placeGroups(index, groupByKeyInTwo(index, plan, true));
-    case BuildThreads::halvesInTurn:
-      return placeGroups(index, groupByKeyInTwo(index, plan, false));
-  }
+void buildTable(RowIndex& index, const StepPlan& plan) {
+  placeGroups(index, groupByKey(index, plan));
 }
 
 }  // namespace natjoin

@@ -9,8 +9,7 @@ namespace natjoin {
 
 // Fills the table of `index`, whose relation, key columns (at least one)
 // and empty table are set, with the usable rows of its relation (two or
-// more rows), and counts them in `usableRows`. The table is the same
-// whatever `threads` says (see BuildThreads).
-void buildTable(RowIndex& index, const StepPlan& plan, BuildThreads threads = BuildThreads::one);
+// more rows), and counts them in `usableRows`.
+void buildTable(RowIndex& index, const StepPlan& plan);
 
 }  // namespace natjoin

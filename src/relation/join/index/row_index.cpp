@@ -123,7 +123,7 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
 
 }  // namespace
 
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan, BuildThreads threads) {
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
@@ -137,7 +137,7 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan, BuildThreads threads) 
     index.table->rows = usableStarts(index, plan);
   } else {
     index.table = std::make_unique<IndexTable>();
-    buildTable(index, plan, threads);
+    buildTable(index, plan);
   }
   return index;
 }

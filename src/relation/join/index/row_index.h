@@ -56,23 +56,12 @@ constexpr RowStart kMaxRowStart = (RowStart{1} << kRowStartBits) - 1;
 // apart by their bytes.
 uint64_t hashKey(const std::string_view* key, std::size_t width);
 
-// Who fills an index's table.
-enum class BuildThreads {
-  one,  // the calling thread
-  // The calling thread and a helper, each hashing and inserting half of the
-  // rows, slots changed atomically; the caller decides that a helper pays.
-  two,
-  // The halves of a two-thread build in turn on the calling thread, the
-  // later half first: what `two` does when no thread can be had.
-  halvesInTurn,
-};
-
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
 // `t` and the plan's lists must outlive the index, and the text of `t` be
 // shorter than kMaxRowStart.
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan, BuildThreads threads = BuildThreads::one);
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
 
 // The count of an index's usable rows without the rows: for
 // the first step, whose relation the join walks in place.
