@@ -2,7 +2,8 @@
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
 // pages (doc/engine.md has the figures). Grows by doubling like
-// std::vector; copies share nothing.
+// std::vector; copies share nothing. An array moved to kHugeTextFrom bytes
+// of room or more asks for huge pages (relation/huge_pages.h).
 #pragma once
 
 #include <algorithm>

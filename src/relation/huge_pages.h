@@ -1,10 +1,11 @@
-// An allocator for large arrays that are written whole as soon as they are
-// made and then read at random, such as hash tables: it asks the system to
-// back them with huge pages (2 MiB), so that a random read misses the
-// address cache (TLB) far less often and the array faults in 512 times
-// fewer pages. Only arrays of kHugeFrom bytes or more, where the address
-// cache's reach with plain pages is far exceeded, and only on Linux: others
-// get plain memory.
+// Huge pages (2 MiB) for large arrays that are read at random: a random
+// read then misses the address cache (TLB) far less often, and the array
+// faults in 512 times fewer pages. An allocator for arrays that are written
+// whole as soon as they are made, such as hash tables (from kHugeFrom
+// bytes, where the address cache's reach with plain pages is far exceeded),
+// and a request for arrays that grow by realloc, such as the blocks' text
+// (from kHugeTextFrom bytes). Only on Linux: elsewhere arrays get plain
+// memory.
 #pragma once
 
 #include <cstddef>
