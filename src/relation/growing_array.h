@@ -87,7 +87,9 @@ class GrowingArray {
       void* moved = std::realloc(items_, n * sizeof(T));
       if (moved == nullptr) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
-      if (n * sizeof(T) >= kHugeTextFrom) adviseHugeText(items_, n * sizeof(T));
+#if defined(NATJOIN_HUGE_TEXT)
+      if (n * sizeof(T) >= kHugeTextFrom) adviseHugePages(items_, n * sizeof(T));
+#endif
     }
     capacity_ = n;
   }

@@ -14,13 +14,14 @@
 #include <memory>
 #include <new>
 
-#if defined(__linux__) && !defined(NATJOIN_NO_HUGE_TABLES)
+#if defined(__linux__)
 #include <sys/mman.h>
+#if !defined(NATJOIN_NO_HUGE_TABLES)
 #define NATJOIN_HUGE_TABLES 1
 #endif
-#if defined(__linux__) && !defined(NATJOIN_NO_HUGE_TEXT)
-#include <sys/mman.h>
+#if !defined(NATJOIN_NO_HUGE_TEXT)
 #define NATJOIN_HUGE_TEXT 1
+#endif
 #endif
 
 namespace natjoin {
@@ -33,13 +34,14 @@ constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
 // longer stay in the cache, so that a missed address costs a walk to memory.
 constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
 
-// Asks that the pages of the `bytes` bytes at `p`, which malloc or realloc
-// gave, be huge pages from now on. The range is widened to whole plain
-// pages: for a block that malloc maps on its own, that is its whole mapping,
-// so the mapping is not split and can still be moved by the next realloc.
-// A request only; nothing where huge text is not asked for.
-inline void adviseHugeText([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
-#if defined(NATJOIN_HUGE_TEXT)
+// Asks that the pages of the `bytes` bytes at `p`, which malloc, realloc or
+// aligned_alloc gave, be huge pages from now on. The range is widened to
+// whole plain pages: for a block that malloc maps on its own, that is its
+// whole mapping, so the mapping is not split and can still be moved by the
+// next realloc. A request only: where the system has no huge page to give,
+// the array stays in plain pages; nothing off Linux.
+inline void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
   constexpr std::uintptr_t kPage = 4096;
   const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
@@ -60,9 +62,7 @@ struct HugePages {
 #if defined(NATJOIN_HUGE_TABLES)
     void* p = std::aligned_alloc(kHugePage, rounded(n));
     if (p == nullptr) throw std::bad_alloc();
-    // A request only: where the system has no huge page to give, the
-    // array stays in plain pages.
-    madvise(p, rounded(n), MADV_HUGEPAGE);
+    adviseHugePages(p, rounded(n));
     return static_cast<T*>(p);
 #else
     return std::allocator<T>().allocate(n);
