@@ -37,7 +37,8 @@ ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
 # in for still build and give the same output (bench/onoff.sh measures them).
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
   -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL_WRITE=OFF -DNATJOIN_EARLY_INDEX=OFF \
-  -DNATJOIN_VECTOR_CUT=OFF -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF
+  -DNATJOIN_VECTOR_CUT=OFF -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF \
+  -DNATJOIN_PAGE_AHEAD=OFF
 cmake --build build-plain -j2
 ctest --test-dir build-plain --output-on-failure --no-tests=error -j2
 

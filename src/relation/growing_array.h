@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "relation/huge_pages.h"
+#include "relation/page_ahead.h"
 
 namespace natjoin {
 
@@ -66,6 +67,16 @@ class GrowingArray {
     if (n > 0) std::memcpy(items_ + size_, values, n * sizeof(T));
     size_ += n;
   }
+  // The first `n` values are about to be written, front to back: a large
+  // array takes the pages for them, and a step beyond, ahead of the writes
+  // (relation/page_ahead.h).
+  void readyToWrite(std::size_t n) {
+#if defined(NATJOIN_PAGE_AHEAD)
+    if (n > ready_ && capacity_ * sizeof(T) >= kPageAheadFrom) takeAhead(n);
+#else
+    (void)n;
+#endif
+  }
   void assign(std::size_t n, T value) {
     resize(n);
     std::fill(items_, items_ + n, value);
@@ -76,8 +87,16 @@ class GrowingArray {
     std::swap(items_, other.items_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(ready_, other.ready_);
   }
-  void grow(std::size_t extra) { reserve(std::max(size_ + extra, 2 * capacity_)); }
+  void takeAhead(std::size_t n) {
+    const std::size_t end = std::min(capacity_, n + kPageAheadStep / sizeof(T));
+    takePagesAhead(items_ + ready_, (end - ready_) * sizeof(T));
+    ready_ = end;
+  }
+  void grow(std::size_t extra) {
+    reserve(std::max(size_ + extra, 2 * capacity_));
+  }
   void reallocate(std::size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     if (n == 0) {
@@ -92,11 +111,13 @@ class GrowingArray {
 #endif
     }
     capacity_ = n;
+    ready_ = size_;  // a copy wrote only the values; a move kept every page
   }
 
   T* items_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t ready_ = 0;  // values whose pages are surely taken
 };
 
 // The bytes of an array of characters.

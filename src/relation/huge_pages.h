@@ -5,7 +5,8 @@
 // bytes, where the address cache's reach with plain pages is far exceeded),
 // and a request for arrays that grow by realloc, such as the blocks' text
 // (from kHugeTextFrom bytes). Only on Linux: elsewhere arrays get plain
-// memory.
+// memory. A smaller table takes its plain pages at once, ahead of being
+// written (relation/page_ahead.h).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+#include "relation/page_ahead.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -58,14 +61,14 @@ struct HugePages {
   HugePages(const HugePages<U>&) {}  // allocators convert between element types
 
   T* allocate(std::size_t n) {
-    if (!isLarge(n)) return std::allocator<T>().allocate(n);
+    if (!isLarge(n)) return allocatePlain(n);
 #if defined(NATJOIN_HUGE_TABLES)
     void* p = std::aligned_alloc(kHugePage, rounded(n));
     if (p == nullptr) throw std::bad_alloc();
     adviseHugePages(p, rounded(n));
     return static_cast<T*>(p);
 #else
-    return std::allocator<T>().allocate(n);
+    return allocatePlain(n);
 #endif
   }
   void deallocate(T* p, std::size_t n) {
@@ -86,6 +89,12 @@ struct HugePages {
 
  private:
   static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+  // Plain pages, taken ahead of the writing that follows.
+  static T* allocatePlain(std::size_t n) {
+    T* p = std::allocator<T>().allocate(n);
+    if (n * sizeof(T) >= kPageAheadFrom) takePagesAhead(p, n * sizeof(T));
+    return p;
+  }
   static bool isLarge(std::size_t n) {
     return n >= kHugeFrom / sizeof(T);
   }

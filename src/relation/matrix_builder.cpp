@@ -22,11 +22,13 @@ bool refuse(MatrixBuilder& b) {
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
   GrowingArray<char>& text = b.matrix.text;
   const std::size_t storeRoom = extra > kChunkBytes ? kChunkBytes : 0;
-  if (text.capacity() - text.size() >= extra + storeRoom) return true;
-  const std::size_t needed = text.size() + extra;
-  const std::size_t other = b.matrix.rows.bytes();
-  if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
-  text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other) + storeRoom);
+  if (text.capacity() - text.size() < extra + storeRoom) {
+    const std::size_t needed = text.size() + extra;
+    const std::size_t other = b.matrix.rows.bytes();
+    if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
+    text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other) + storeRoom);
+  }
+  text.readyToWrite(text.size() + extra + storeRoom);
   return true;
 }
 

@@ -10,10 +10,12 @@
 namespace natjoin {
 namespace {
 
-// Arrays below and above the size that asks for huge pages hold what is
-// written; a large one starts on a huge page where the system is asked.
+// Arrays below and above the sizes that take pages ahead and ask for huge
+// pages hold what is written; a large one starts on a huge page where the
+// system is asked.
 TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
-  for (const std::size_t n : {std::size_t{1000}, kHugeFrom / sizeof(uint64_t) + 3}) {
+  for (const std::size_t n : {std::size_t{1000}, kPageAheadFrom / sizeof(uint64_t) + 5,
+                              kHugeFrom / sizeof(uint64_t) + 3}) {
     std::vector<uint64_t, HugePages<uint64_t>> a(n, 0);
     for (std::size_t i = 0; i < n; i += 4093)
       a[i] = i;

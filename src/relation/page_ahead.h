@@ -1,0 +1,40 @@
+// Pages taken ahead of the writing: a large array that is filled from front
+// to back asks the system for the pages it is about to write, a step at a
+// time. On the virtual machines measured, a page taken by one call among
+// many costs about half of a page taken by a fault on its first write, and
+// fresh pages are most of what the reading of a large input waits on
+// (doc/engine.md has the figures). Only on Linux, where the system can be
+// asked; elsewhere pages come by faults as before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#if defined(MADV_POPULATE_WRITE) && !defined(NATJOIN_NO_PAGE_AHEAD)
+#define NATJOIN_PAGE_AHEAD 1
+#endif
+#endif
+
+namespace natjoin {
+
+// Arrays of this much room or more take pages ahead: smaller ones mostly
+// reuse memory that the program had before.
+constexpr std::size_t kPageAheadFrom = std::size_t{1} << 20;
+// Pages asked for at once: few enough to leave at most this much taken and
+// unwritten at an array's end, enough to make the calls rare.
+constexpr std::size_t kPageAheadStep = std::size_t{256} << 10;
+
+// Asks that the pages of the `bytes` bytes at `p` be given now, as for a
+// write. A request only: where the system refuses, pages come by faults.
+inline void takePagesAhead([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(NATJOIN_PAGE_AHEAD)
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace natjoin
