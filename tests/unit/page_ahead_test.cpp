@@ -17,7 +17,8 @@ TEST(PageAhead, TextWrittenAfterItsPagesWereTakenKeepsEveryByte) {
   std::size_t lines = 0;
   while (text.size() < 4 * kPageAheadFrom) {
     const std::string line = std::to_string(lines++) + ", x,";
-    text.reserve(text.size() + line.size());
+    if (text.capacity() - text.size() < line.size())
+      text.reserve(2 * text.capacity() + line.size());
     text.readyToWrite(text.size() + line.size() + 16);
     text.append(line.data(), line.size());
   }
