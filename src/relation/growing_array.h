@@ -67,15 +67,27 @@ class GrowingArray {
     if (n > 0) std::memcpy(items_ + size_, values, n * sizeof(T));
     size_ += n;
   }
-  // The first `n` values are about to be written, front to back: a large
-  // array takes the pages for them, and a step beyond, ahead of the writes
-  // (relation/page_ahead.h).
+  // The values up to the `n`th are about to be written, front to back: when
+  // they reach into a new step of kPageAheadStep bytes, a large array takes
+  // the pages of that step and the next, ahead of the writes
+  // (relation/page_ahead.h). Nothing is kept of what was taken: a step may
+  // be asked for twice, which costs a look at pages already there, so an
+  // array of a short block stays the size it was.
   void readyToWrite(std::size_t n) {
 #if defined(NATJOIN_PAGE_AHEAD)
-    if (n > ready_ && capacity_ * sizeof(T) >= kPageAheadFrom) takeAhead(n);
+    constexpr std::size_t kStep = kPageAheadStep / sizeof(T);
+    if (n / kStep != size_ / kStep && capacity_ * sizeof(T) >= kPageAheadFrom) {
+      const std::size_t end = std::min(capacity_, (n / kStep + 2) * kStep);
+      if (end > n) takePagesAhead(items_ + n, (end - n) * sizeof(T));
+    }
 #else
     (void)n;
 #endif
+  }
+  // Gives back the pages of the room past the values that readyToWrite
+  // took and nothing wrote; the room stays.
+  void givePagesAhead() {
+    if (capacity_ > size_) givePagesBack(items_ + size_, (capacity_ - size_) * sizeof(T));
   }
   void assign(std::size_t n, T value) {
     resize(n);
@@ -87,12 +99,6 @@ class GrowingArray {
     std::swap(items_, other.items_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
-    std::swap(ready_, other.ready_);
-  }
-  void takeAhead(std::size_t n) {
-    const std::size_t end = std::min(capacity_, n + kPageAheadStep / sizeof(T));
-    takePagesAhead(items_ + ready_, (end - ready_) * sizeof(T));
-    ready_ = end;
   }
   void grow(std::size_t extra) {
     reserve(std::max(size_ + extra, 2 * capacity_));
@@ -111,13 +117,11 @@ class GrowingArray {
 #endif
     }
     capacity_ = n;
-    ready_ = size_;  // a copy wrote only the values; a move kept every page
   }
 
   T* items_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::size_t ready_ = 0;  // values whose pages are surely taken
 };
 
 // The bytes of an array of characters.

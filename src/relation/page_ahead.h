@@ -24,7 +24,7 @@ namespace natjoin {
 constexpr std::size_t kPageAheadFrom = std::size_t{1} << 20;
 // Pages asked for at once: few enough to leave at most this much taken and
 // unwritten at an array's end, enough to make the calls rare.
-constexpr std::size_t kPageAheadStep = std::size_t{256} << 10;
+constexpr std::size_t kPageAheadStep = std::size_t{64} << 10;
 
 // Asks that the pages of the `bytes` bytes at `p` be given now, as for a
 // write. A request only: where the system refuses, pages come by faults.
@@ -34,6 +34,18 @@ inline void takePagesAhead([[maybe_unused]] void* p, [[maybe_unused]] std::size_
   const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Gives back the pages that lie wholly inside the `bytes` bytes at `p`, as
+// an array's room past its last value, taken ahead and never written; the
+// room stays the array's, and reads as zeros if written later.
+inline void givePagesBack([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(NATJOIN_PAGE_AHEAD)
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) / kPage * kPage;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kPage * kPage;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #endif
 }
 
