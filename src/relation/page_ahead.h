@@ -3,8 +3,9 @@
 // time. On the virtual machines measured, a page taken by one call among
 // many costs about half of a page taken by a fault on its first write, and
 // fresh pages are most of what the reading of a large input waits on
-// (doc/engine.md has the figures). Only on Linux, where the system can be
-// asked; elsewhere pages come by faults as before.
+// (doc/engine.md has the figures). What was taken past an array's last
+// value is given back once the array is full. Only on Linux, where the
+// system can be asked; elsewhere pages come by faults as before.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,9 @@ namespace natjoin {
 // Arrays of this much room or more take pages ahead: smaller ones mostly
 // reuse memory that the program had before.
 constexpr std::size_t kPageAheadFrom = std::size_t{1} << 20;
-// Pages asked for at once: few enough to leave at most this much taken and
-// unwritten at an array's end, enough to make the calls rare.
+// The bytes of a step: a growing array takes the step it is writing into
+// and the next. Small enough that little is taken past an array's last
+// value, large enough to make the calls rare.
 constexpr std::size_t kPageAheadStep = std::size_t{64} << 10;
 
 // Asks that the pages of the `bytes` bytes at `p` be given now, as for a
