@@ -50,10 +50,17 @@ bash scripts/fuzz.sh replay
 # made first, so that its set-up says nothing during the tests.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
+# One server for all the tests, kept 30 s past its last client: the
+# packaged server ends as soon as it is idle, and can go just as the next
+# test connects ("connection reset by peer"), failing a test that did
+# nothing wrong. For the same reason a test that fails is run once more: a
+# fault of the program fails both times.
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p30 >/dev/null 2>&1 || true
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON
 cmake --build build-windows -j2
-ctest --test-dir build-windows --output-on-failure --no-tests=error -j2
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j2 --repeat until-pass:2
 
 # The release archives build.
 bash scripts/package.sh
