@@ -84,10 +84,11 @@ class GrowingArray {
     (void)n;
 #endif
   }
-  // Gives back the pages of the room past the values that readyToWrite
-  // took and nothing wrote; the room stays.
+  // A large array gives back the pages of the room past the values, which
+  // readyToWrite took and nothing wrote; the room stays.
   void givePagesAhead() {
-    if (capacity_ > size_) givePagesBack(items_ + size_, (capacity_ - size_) * sizeof(T));
+    if (capacity_ > size_ && capacity_ * sizeof(T) >= kPageAheadFrom)
+      givePagesBack(items_ + size_, (capacity_ - size_) * sizeof(T));
   }
   void assign(std::size_t n, T value) {
     resize(n);

@@ -15,10 +15,10 @@
 #include <memory>
 #include <new>
 
+#include "relation/page_advice.h"
 #include "relation/page_ahead.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #if !defined(NATJOIN_NO_HUGE_TABLES)
 #define NATJOIN_HUGE_TABLES 1
 #endif
@@ -45,10 +45,7 @@ constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
 // the array stays in plain pages; nothing off Linux.
 inline void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  adviseCoveringPages(p, bytes, MADV_HUGEPAGE);
 #endif
 }
 

@@ -53,11 +53,11 @@ void giveBackSpare(Array& a, std::size_t bytes, std::size_t slack) {
   if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
 }
 
-// The marks, 8 bytes per 32 rows, are copied quickly. A large array gives
+// The marks, 8 bytes per 32 rows, are copied quickly. A large text gives
 // back the pages it took ahead of writes that did not come.
 void giveBackSpare(Matrix& m) {
   giveBackSpare(m.text, m.text.capacity(), 64);
-  if (m.text.capacity() >= kLargeArray) m.text.givePagesAhead();
+  m.text.givePagesAhead();
   m.rows.shrinkToFit();
 }
 

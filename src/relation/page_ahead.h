@@ -9,10 +9,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "relation/page_advice.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #if defined(MADV_POPULATE_WRITE) && !defined(NATJOIN_NO_PAGE_AHEAD)
 #define NATJOIN_PAGE_AHEAD 1
 #endif
@@ -32,10 +32,7 @@ constexpr std::size_t kPageAheadStep = std::size_t{64} << 10;
 // write. A request only: where the system refuses, pages come by faults.
 inline void takePagesAhead([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(NATJOIN_PAGE_AHEAD)
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + kPage - 1) / kPage * kPage;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  adviseCoveringPages(p, bytes, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -44,10 +41,7 @@ inline void takePagesAhead([[maybe_unused]] void* p, [[maybe_unused]] std::size_
 // room stays the array's, and reads as zeros if written later.
 inline void givePagesBack([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(NATJOIN_PAGE_AHEAD)
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) / kPage * kPage;
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kPage * kPage;
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  adviseInnerPages(p, bytes, MADV_DONTNEED);
 #endif
 }
 
