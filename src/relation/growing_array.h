@@ -69,16 +69,18 @@ class GrowingArray {
   }
   // The values up to the `n`th are about to be written, front to back: when
   // they reach into a new step of kPageAheadStep bytes, a large array takes
-  // the pages of that step and the next, ahead of the writes
-  // (relation/page_ahead.h). Nothing is kept of what was taken: a step may
-  // be asked for twice, which costs a look at pages already there, so an
-  // array of a short block stays the size it was.
+  // the pages up to the end of the step after, ahead of the writes
+  // (relation/page_ahead.h), from where the last call stopped when n leaps
+  // past it. Nothing is kept of what was taken: a step may be asked for
+  // twice, which costs a look at pages already there, so an array of a
+  // short block stays the size it was.
   void readyToWrite(std::size_t n) {
 #if defined(NATJOIN_PAGE_AHEAD)
     constexpr std::size_t kStep = kPageAheadStep / sizeof(T);
     if (n / kStep != size_ / kStep && capacity_ * sizeof(T) >= kPageAheadFrom) {
+      const std::size_t from = std::min(n, (size_ / kStep + 2) * kStep);
       const std::size_t end = std::min(capacity_, (n / kStep + 2) * kStep);
-      if (end > n) takePagesAhead(items_ + n, (end - n) * sizeof(T));
+      if (end > from) takePagesAhead(items_ + from, (end - from) * sizeof(T));
     }
 #else
     (void)n;

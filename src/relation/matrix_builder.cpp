@@ -14,14 +14,19 @@ bool refuse(MatrixBuilder& b) {
   return false;
 }
 
+// The room kept past a line of `extra` bytes: a line cut by chunks
+// (appendValues) stores whole chunks, up to kChunkBytes past its text, so
+// room for them is kept too, though not counted against the limit. Only for
+// such lines: a block of one short line keeps no spare bytes.
+std::size_t storeRoomFor(std::size_t extra) {
+  return extra > kChunkBytes ? kChunkBytes : 0;
+}
+
 // Makes room for `extra` more bytes of text (a line and its comma),
-// doubling as a string does but never past the limit. A line cut by chunks
-// (appendValues) stores whole chunks, up to kChunkBytes past its text: room
-// for them is kept too, though not counted against the limit. Only for such
-// lines: a block of one short line keeps no spare bytes.
+// doubling as a string does but never past the limit.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
   GrowingArray<char>& text = b.matrix.text;
-  const std::size_t storeRoom = extra > kChunkBytes ? kChunkBytes : 0;
+  const std::size_t storeRoom = storeRoomFor(extra);
   if (text.capacity() - text.size() < extra + storeRoom) {
     const std::size_t needed = text.size() + extra;
     const std::size_t other = b.matrix.rows.bytes();
@@ -33,11 +38,14 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
 }
 
 // Whether the marks may double to take one more, within the limit.
-bool roomForMark(MatrixBuilder& b) {
+bool marksMayGrow(const MatrixBuilder& b) {
   const std::size_t text = b.matrix.text.capacity();
   const std::size_t wanted = 2 * b.matrix.rows.bytes() + sizeof(uint64_t);
-  if (text > b.byteLimit || wanted > b.byteLimit - text) return refuse(b);
-  return true;
+  return text <= b.byteLimit && wanted <= b.byteLimit - text;
+}
+
+bool roomForMark(MatrixBuilder& b) {
+  return marksMayGrow(b) || refuse(b);
 }
 
 // Doubling leaves up to half of each array unused; a small block keeps at
@@ -72,14 +80,18 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
 }
 
 // What the cutting looks for in a byte, as bits: a slip byte
-// (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
-enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
+// (isSlipByte), a blank, a comma, a line end. Plain bytes have none and
+// cost one test. A line handed to the cutting holds no line end, so the
+// line end is not a slip byte here: it is where a plain line stops.
+enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4, kLineEnd = 8 };
 constexpr struct ByteClasses {
   unsigned char of[256] = {};
   constexpr ByteClasses() {
     for (int c = 0; c < 256; ++c)
-      of[c] = static_cast<unsigned char>((isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
-                                         (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
+      of[c] = static_cast<unsigned char>(
+          c == '\n' ? kLineEnd
+                    : (isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
+                          (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
   }
 } kByteClass;
 
@@ -213,7 +225,91 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   return appendBytes(b, values, removeBlanks);
 }
 
+// Cuts the plain line at `in`, ended by a line end, to `out` as
+// appendBytes would, the line end's place taking the row's last comma.
+// Returns where the next line starts, or nullptr, with `out` unchanged,
+// when the line is empty or not plain. A blank is first checked against
+// its neighbours: plain lines hold no blank after a blank, so none is kept.
+const char* cutPlainLine(const char* in, char*& out, int32_t colNumber) {
+  if (*in == '\n' || *in == ' ') return nullptr;
+  char* at = out;
+  int32_t commas = 0;
+  for (;;) {
+    const char c = *in++;
+    const unsigned char cls = kByteClass.of[static_cast<unsigned char>(c)];
+    *at++ = c;
+    if (cls == 0) continue;
+    if (cls == kComma) {
+      ++commas;
+      continue;
+    }
+    if (cls != kBlank) break;
+    --at;  // the blank goes: it must end the line or stand beside a comma
+    const char next = *in;
+    if (next == ' ' || (next != '\n' && next != ',' && in[-2] != ',')) return nullptr;
+  }
+  if (kByteClass.of[static_cast<unsigned char>(in[-1])] != kLineEnd || commas != colNumber - 1)
+    return nullptr;
+  at[-1] = ',';
+  out = at;
+  return in;
+}
+
+// addPlainLines on `piece`, whole lines that fit the text's room. A line
+// is taken only where reserveText would not have grown the text for it, so
+// that the text grows at the same lines, to the same room, as line by line,
+// and the byte limit stops the reading at the same line.
+PlainLines cutPlainLines(MatrixBuilder& b, std::string_view piece, std::size_t mostLines) {
+  PlainLines taken;
+  GrowingArray<char>& t = b.matrix.text;
+  const std::size_t start = t.size();
+  const std::size_t capacity = t.capacity();
+  t.resize(start + piece.size());  // a plain line's cells take no more than its bytes
+  char* const base = t.data();
+  char* out = base + start;
+  const char* in = piece.data();
+  const char* const end = in + piece.size();
+  for (; in != end && taken.lines < mostLines; ++taken.lines) {
+    if (b.matrix.rows.growsAtNextRow() && !marksMayGrow(b)) break;
+    char* cut = out;
+    const char* next = cutPlainLine(in, cut, b.colNumber);
+    if (next == nullptr) break;
+    const auto extra = static_cast<std::size_t>(next - in);
+    if (capacity - static_cast<std::size_t>(out - base) < extra + storeRoomFor(extra)) break;
+    out = cut;
+    in = next;
+    b.matrix.rows.endRow(static_cast<std::size_t>(out - base));
+  }
+  t.resize(static_cast<std::size_t>(out - base));
+  taken.bytes = static_cast<std::size_t>(in - piece.data());
+  return taken;
+}
+
+// Whether the cells so far are short, as most of a row's cells are numbers
+// or short names: a line of long cells is cut faster by chunks
+// (appendChunks), whose vector compares pass over a long cell's bytes at
+// once.
+bool cellsAreShort(const MatrixBuilder& b) {
+#if defined(NATJOIN_BYTE_CHUNKS)
+  const std::size_t cells = b.matrix.rows.rows() * static_cast<std::size_t>(b.colNumber);
+  return b.matrix.text.size() < kChunkBytes * cells;
+#else
+  (void)b;
+  return true;
+#endif
+}
+
 }  // namespace
+
+PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
+  if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0 || !cellsAreShort(b)) return {};
+  GrowingArray<char>& t = b.matrix.text;
+  std::string_view piece = text.substr(0, t.capacity() - t.size());
+  piece = piece.substr(0, piece.rfind('\n') + 1);  // whole lines only; none when npos
+  if (piece.empty()) return {};
+  t.readyToWrite(t.size() + piece.size());
+  return cutPlainLines(b, piece, mostLines);
+}
 
 MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit) {
   MatrixBuilder b;

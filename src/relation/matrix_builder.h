@@ -39,6 +39,23 @@ MatrixBuilder startMatrix(int32_t colNumber, std::size_t byteLimit);
 // and sets tooLarge, when the matrix would exceed its byte limit.
 bool addDataLine(MatrixBuilder& b, std::string_view line);
 
+// What addPlainLines took: whole lines, their line ends included.
+struct PlainLines {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
+
+// Takes the leading plain lines of `text`, each ended by '\n', in one pass,
+// as addDataLine would take them one by one. A plain line holds colNumber
+// values, no slip byte (holdsSlipBytes) and no blank but single ones
+// beside a comma or at its end, none first: it completes one row, and
+// tells nothing that a look at it could warn of. Stops before the first
+// line that is not plain, is empty or has no line end, after `mostLines`
+// lines, and where the limit would be reached (addDataLine then tells);
+// takes nothing while a row is incomplete, and nothing where the cells so
+// far are long: such lines are cut faster one by one.
+PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines);
+
 // Ends the matrix with exactly `rowNumber` rows: surplus cells dropped,
 // missing ones empty. Returns false when the padding would exceed the limit.
 bool finishMatrix(MatrixBuilder& b, int32_t rowNumber);

@@ -166,5 +166,75 @@ TEST(MatrixBuilder, NotesSlipBytesAnywhereInTheLine) {
   }
 }
 
+// The lines that addPlainLines takes at the front of each text, after a
+// first line of two cells: plain lines only, each whole and short, and
+// only into room that the text has.
+TEST(MatrixBuilder, TakesOnlyTheLeadingPlainLines) {
+  const std::tuple<std::string_view, std::size_t> cases[] = {
+      {"1, 2\n3,4\n", 2}, {"1, 2 \n", 1},   {"1 ,2\n", 1},
+      {"1,  2\n", 0},     {"1 2, 3\n", 0},  {" 1, 2\n", 0},
+      {"1\n", 0},         {"1, 2, 3\n", 0}, {"1, \"2\"\n", 0},
+      {"1, 2\r\n", 0},    {"1,\t2\n", 0},   {"\n1, 2\n", 0},
+      {"1, 2\n3, 4", 1},  {"1, 2", 0},      {"1, 2\n\n3, 4\n", 1},
+      {",\n", 1},
+  };
+  for (const auto& [text, lines] : cases) {
+    MatrixBuilder b = startMatrix(2, SIZE_MAX);
+    ASSERT_TRUE(addDataLine(b, "0, 0"));
+    b.matrix.text.reserve(4096);  // lines are taken at once into room already made
+    const PlainLines taken = addPlainLines(b, text, SIZE_MAX);
+    EXPECT_EQ(taken.lines, lines) << text;
+    EXPECT_EQ(taken.bytes, lines == 0 ? 0 : text.find('\n', taken.bytes - 1) + 1) << text;
+    EXPECT_EQ(b.matrix.rows.rows(), 1 + lines) << text;
+  }
+  MatrixBuilder b = startMatrix(2, SIZE_MAX);
+  ASSERT_TRUE(addDataLine(b, "0, 0"));
+  EXPECT_EQ(addPlainLines(b, "1, 2\n", SIZE_MAX).lines, 0u);  // no room yet
+  b.matrix.text.reserve(4096);
+  EXPECT_EQ(addPlainLines(b, "1, 2\n3, 4\n", 1).lines, 1u);
+  ASSERT_TRUE(addDataLine(b, "5"));  // a row left incomplete: nothing is taken at once
+  EXPECT_EQ(addPlainLines(b, "1, 2\n", SIZE_MAX).lines, 0u);
+}
+
+// Lines taken at once and the rest one by one give the matrix of lines
+// all taken one by one, and the same refusal at the byte limit.
+TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
+  std::mt19937 rng(13);
+  const char alphabet[] = {'1', '2', 'a', ',', ',', ' ', ' ', '"', '\r'};
+  std::size_t takenAtOnce = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> lines(1 + rng() % 60);
+    std::string text;
+    for (std::string& line : lines) {
+      const unsigned kind = rng() % 4;  // plain, or with odd bytes after or instead
+      line = kind == 0 ? "" : std::to_string(rng() % 1000) + ", ab";
+      for (std::size_t n = kind < 2 ? rng() % 8 : 0; n > 0; --n)
+        line += alphabet[rng() % sizeof alphabet];
+      if (line.empty()) line = "x";  // an empty line would end the block
+      text += line + '\n';
+    }
+    const std::size_t limit = rng() % 2 ? SIZE_MAX : 64 + rng() % 512;
+    MatrixBuilder one = startMatrix(2, limit), many = startMatrix(2, limit);
+    std::size_t accepted = 0;
+    while (accepted < lines.size() && addDataLine(one, lines[accepted]))
+      ++accepted;
+    std::size_t at = 0, bytes = 0;  // lines and bytes of `text` taken by `many`
+    bool refused = false;
+    while (at < lines.size() && !refused) {
+      const PlainLines taken = addPlainLines(many, std::string_view(text).substr(bytes), SIZE_MAX);
+      at += taken.lines;
+      bytes += taken.bytes;
+      takenAtOnce += taken.lines;
+      if (at == lines.size()) break;
+      refused = !addDataLine(many, lines[at]);
+      if (!refused) bytes += lines[at++].size() + 1;
+    }
+    ASSERT_EQ(at, accepted) << "round " << round;
+    ASSERT_EQ(viewOf(many.matrix.text), viewOf(one.matrix.text)) << "round " << round;
+    ASSERT_EQ(many.matrix.rows.rows(), one.matrix.rows.rows()) << "round " << round;
+  }
+  EXPECT_GT(takenAtOnce, 1000u);  // the rounds do take lines at once
+}
+
 }  // namespace
 }  // namespace natjoin

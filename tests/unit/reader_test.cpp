@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -111,6 +112,31 @@ TEST(ReadInput, CopyHoldsEveryLineAcrossRefillsOfTheBuffer) {
   ASSERT_EQ(readFrom(in, copy), ReadStatus::ok);
   EXPECT_EQ(copy, expected);
   EXPECT_EQ(tablak[0].rowNumber, 20001);
+}
+
+// Lines taken many at a time still count: a warning names the line it is
+// about after a thousand lines taken at once, every looked-at line is
+// counted, and the rows are those of lines taken one by one.
+TEST(ReadInput, WarningsNameTheirLinesAmongLinesTakenAtOnce) {
+  const std::set<int> odd = {1500, 3001, 3002, 4999};  // data lines that the checks look at
+  std::string text = "join(R)\n\nR(a int, b char(9))\n";
+  for (int row = 0; row < 5000; ++row)
+    text += std::to_string(row) + (odd.count(row) ? ", x y\n" : ", x\n");
+  std::istringstream in(text);
+  relNumber = 0;
+  tablak.clear();
+  std::ostringstream out;
+  LineWriter w = openWriter(out);
+  Diagnostics diagnostics;
+  ASSERT_EQ(readInput(in, w, diagnostics), ReadStatus::ok);
+  // The first line is named, and every line counted.
+  ASSERT_EQ(diagnostics.shown.size(), 1u);
+  EXPECT_EQ(diagnostics.shown[0].line, 1504u);
+  EXPECT_EQ(diagnostics.shown[0].text.rfind("blanks are removed from 4 values", 0), 0u)
+      << diagnostics.shown[0].text;
+  ASSERT_EQ(tablak[0].rowNumber, 5000);
+  EXPECT_EQ(rowsOf(tablak[0])[3001], (std::vector<std::string>{"3001", "xy"}));
+  EXPECT_EQ(rowsOf(tablak[0])[3003], (std::vector<std::string>{"3003", "x"}));
 }
 
 // The reader keeps a block's data within the memory the system says is

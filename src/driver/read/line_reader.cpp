@@ -100,6 +100,21 @@ void copyLine(LineReader& r) {
   }
 }
 
+std::string_view unreadText(const LineReader& r) {
+  return std::string_view(r.buffer.data() + r.begin, r.end - r.begin);
+}
+
+void passLines(LineReader& r, std::size_t bytes, uint64_t lines) {
+  if (r.copyTo != r.begin) {  // the lines pending do not end where these start
+    flushCopy(r);
+    r.copyFrom = r.begin;
+  }
+  r.copyTo = r.begin + bytes;
+  r.begin += bytes;
+  r.lineNumber += lines;
+  r.lastAsWritten = false;
+}
+
 void flushCopy(LineReader& r) {
   if (r.copyTo > r.copyFrom)
     writeLines(*r.copy, std::string_view(r.buffer.data() + r.copyFrom, r.copyTo - r.copyFrom));

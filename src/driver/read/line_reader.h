@@ -51,6 +51,16 @@ bool nextLine(LineReader& reader, std::string_view& line);
 // Copies the last line handed out, and a line end, to the reader's copy.
 void copyLine(LineReader& reader);
 
+// The bytes read and not yet handed out: whole lines, then perhaps the
+// start of one. Valid until the next call that reads.
+std::string_view unreadText(const LineReader& reader);
+
+// Passes over the next `lines` lines, the first `bytes` bytes of
+// unreadText with their line ends, and copies them as they stand: for
+// lines taken straight from unreadText, none of which ends in a carriage
+// return.
+void passLines(LineReader& reader, std::size_t bytes, uint64_t lines);
+
 // Hands the lines copied so far to the copy's writer; done before the
 // buffer moves, and once the caller has copied its last line.
 void flushCopy(LineReader& reader);

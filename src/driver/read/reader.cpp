@@ -77,11 +77,38 @@ bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std:
   return true;
 }
 
+// Lines taken one by one after a pass over the read buffer found few plain
+// lines: data lines that the checks look at, as lines with a character
+// beyond ASCII, would otherwise each be cut twice, in part.
+constexpr std::size_t kFewPlainLines = 8;
+constexpr int32_t kLinesOneByOne = 64;
+
+// Takes the plain data lines waiting in the read buffer at once (see
+// addPlainLines), unless the last pass found few; the lines before them
+// have been taken, and the block's first line looked at.
+void takePlainLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows,
+                    int32_t& oneByOne) {
+  if (oneByOne > 0) {
+    --oneByOne;
+    return;
+  }
+  if (!b.rowSeen) return;
+  const PlainLines taken = addPlainLines(builder, unreadText(r.lines), kMaxCount - rows);
+  if (taken.lines < kFewPlainLines) oneByOne = kLinesOneByOne;
+  if (taken.lines == 0) return;
+  rows += taken.lines;
+  passLines(r.lines, taken.bytes, taken.lines);
+  if (r.progress != nullptr) showProgress(*r.progress, Stage::reading, r.lines.bytesRead);
+}
+
 // Reads the block's data lines into `builder`, up to and with the empty
 // line that ends the block; counts them in `rows`.
 ReadStatus readDataLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size_t& rows) {
   std::string_view line;
-  while (nextLine(r, line)) {
+  int32_t oneByOne = 0;  // lines still to take one by one
+  for (;;) {
+    takePlainLines(r, b, builder, rows, oneByOne);
+    if (!nextLine(r, line)) break;
     if (!line.empty() && ++rows > kMaxCount) return ReadStatus::tooLarge;
     copyLine(r.lines);
     if (line.empty()) break;
