@@ -1,12 +1,12 @@
 // Huge pages (2 MiB) for large arrays that are read at random: a random
 // read then misses the address cache (TLB) far less often, and the array
-// faults in 512 times fewer pages. An array that starts zeroed and is
-// written at random as soon as it is made, such as a hash table, comes in
-// huge pages from kHugeFrom bytes (where the address cache's reach with
-// plain pages is far exceeded); arrays that grow by realloc, such as the
-// blocks' text, ask for them from kHugeTextFrom bytes. Only on Linux:
-// elsewhere arrays get plain memory. A smaller table takes its plain pages
-// at once, ahead of being written (relation/page_ahead.h).
+// faults in 512 times fewer pages. An allocator for arrays that are written
+// whole as soon as they are made, such as hash tables (from kHugeFrom
+// bytes, where the address cache's reach with plain pages is far exceeded),
+// and a request for arrays that grow by realloc, such as the blocks' text
+// (from kHugeTextFrom bytes). Only on Linux: elsewhere arrays get plain
+// memory. A smaller table takes its plain pages at once, ahead of being
+// written (relation/page_ahead.h).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <type_traits>
-#include <utility>
 
 #include "relation/page_advice.h"
 #include "relation/page_ahead.h"
@@ -32,7 +30,6 @@
 namespace natjoin {
 
 constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Arrays of this many bytes or more that grow by realloc (the blocks'
 // text, relation/growing_array.h) ask for huge pages too: rows are read from
@@ -52,97 +49,57 @@ inline void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size
 #endif
 }
 
-// Whole huge pages, fresh from the system and so all zero, on Linux: the
-// mapping is taken one huge page longer and trimmed to start on a huge
-// page. Null when the system has no memory to give.
-inline void* mapHugePages([[maybe_unused]] std::size_t bytes) {
-#if defined(NATJOIN_HUGE_TABLES)
-  const std::size_t length = bytes + kHugePage;
-  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const auto first = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t start = (first + kHugePage - 1) / kHugePage * kHugePage;
-  if (start > first) munmap(mapped, start - first);
-  if (first + length > start + bytes)
-    munmap(reinterpret_cast<void*>(start + bytes), first + length - start - bytes);
-  adviseHugePages(reinterpret_cast<void*>(start), bytes);
-  return reinterpret_cast<void*>(start);
-#else
-  return nullptr;
-#endif
-}
-
-// An array of a fixed number of values whose bytes all start as zero, for
-// hash tables, which are written at random right after they are made.
-// The memory comes zeroed from the system instead of being written with
-// zeros first: from kHugeFrom bytes in huge pages, below in plain pages
-// from calloc (which writes zeros only over memory it reuses), all taken at
-// once from kPageAheadFrom bytes. Moves, does not copy.
 template <typename T>
-class ZeroedArray {
-  static_assert(std::is_trivially_copyable_v<T>, "the values are bytes");
+struct HugePages {
+  using value_type = T;
 
- public:
-  ZeroedArray() = default;
-  explicit ZeroedArray(std::size_t n) : size_(n) {
-    if (n == 0) return;
-    if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
-    huge_ = isHuge(n);
-    items_ = static_cast<T*>(huge_ ? mapHugePages(hugeBytes()) : std::calloc(n, sizeof(T)));
-    if (items_ == nullptr) throw std::bad_alloc();
-    if (!huge_ && n * sizeof(T) >= kPageAheadFrom) takePagesAhead(items_, n * sizeof(T));
-  }
-  ZeroedArray(ZeroedArray&& other) noexcept { swap(other); }
-  ZeroedArray& operator=(ZeroedArray&& other) noexcept {
-    ZeroedArray(std::move(other)).swap(*this);
-    return *this;
-  }
-  ZeroedArray(const ZeroedArray&) = delete;
-  ZeroedArray& operator=(const ZeroedArray&) = delete;
-  ~ZeroedArray() { release(); }
+  HugePages() = default;
+  template <typename U>
+  HugePages(const HugePages<U>&) {}  // allocators convert between element types
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return items_; }
-  const T* data() const { return items_; }
-  T& operator[](std::size_t i) { return items_[i]; }
-  const T& operator[](std::size_t i) const { return items_[i]; }
-  T* begin() { return items_; }
-  T* end() { return items_ + size_; }
-  const T* begin() const { return items_; }
-  const T* end() const { return items_ + size_; }
+  T* allocate(std::size_t n) {
+    if (!isLarge(n)) return allocatePlain(n);
+#if defined(NATJOIN_HUGE_TABLES)
+    void* p = std::aligned_alloc(kHugePage, rounded(n));
+    if (p == nullptr) throw std::bad_alloc();
+    adviseHugePages(p, rounded(n));
+    return static_cast<T*>(p);
+#else
+    return allocatePlain(n);
+#endif
+  }
+  void deallocate(T* p, std::size_t n) {
+#if defined(NATJOIN_HUGE_TABLES)
+    if (isLarge(n)) return std::free(p);
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
+
+  template <typename U>
+  bool operator==(const HugePages<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const HugePages<U>&) const {
+    return false;
+  }
 
  private:
-  static bool isHuge([[maybe_unused]] std::size_t n) {
-#if defined(NATJOIN_HUGE_TABLES)
+  static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+  // Plain pages, taken ahead of the writing that follows.
+  static T* allocatePlain(std::size_t n) {
+    T* p = std::allocator<T>().allocate(n);
+    if (n * sizeof(T) >= kPageAheadFrom) takePagesAhead(p, n * sizeof(T));
+    return p;
+  }
+  static bool isLarge(std::size_t n) {
     return n >= kHugeFrom / sizeof(T);
-#else
-    return false;
-#endif
   }
-  // The mapping of a huge array: whole huge pages.
-  std::size_t hugeBytes() const {
-    return (size_ * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+  // Whole huge pages, as aligned_alloc asks for a multiple of the alignment.
+  static std::size_t rounded(std::size_t n) {
+    if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
+    return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
   }
-  void swap(ZeroedArray& other) noexcept {
-    std::swap(items_, other.items_);
-    std::swap(size_, other.size_);
-    std::swap(huge_, other.huge_);
-  }
-  void release() {
-    if (items_ == nullptr) return;
-#if defined(NATJOIN_HUGE_TABLES)
-    if (huge_) {
-      munmap(items_, hugeBytes());
-      return;
-    }
-#endif
-    std::free(items_);
-  }
-
-  T* items_ = nullptr;
-  std::size_t size_ = 0;
-  bool huge_ = false;  // mapped whole huge pages, not calloc's
 };
 
 }  // namespace natjoin

@@ -5,37 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace natjoin {
 namespace {
 
 // Arrays below and above the sizes that take pages ahead and ask for huge
-// pages start all zero, even where memory just given back is reused, and
-// hold what is written, also when moved; a large one starts on a huge
-// page where the system is asked.
-TEST(HugePages, ZeroedArraysOfEverySizeStartZeroAndHoldTheirValues) {
+// pages hold what is written; a large one starts on a huge page where the
+// system is asked.
+TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
   for (const std::size_t n : {std::size_t{1000}, kPageAheadFrom / sizeof(uint64_t) + 5,
                               kHugeFrom / sizeof(uint64_t) + 3}) {
-    for (int round = 0; round < 2; ++round) {  // the second may reuse the first's memory
-      ZeroedArray<uint64_t> a(n);
-      ASSERT_EQ(a.size(), n);
-      for (std::size_t i = 0; i < n; i += 4093)
-        ASSERT_EQ(a[i], 0u) << n << " " << i;
-      ASSERT_EQ(a[n - 1], 0u);
-      for (uint64_t& v : a)
-        v = ~uint64_t{0};
-      a[n / 2] = n;
-      ZeroedArray<uint64_t> moved = std::move(a);
-      EXPECT_TRUE(a.empty());
-      EXPECT_EQ(moved[n / 2], n);
-      EXPECT_EQ(moved[n - 1], ~uint64_t{0});
-    }
+    std::vector<uint64_t, HugePages<uint64_t>> a(n, 0);
+    for (std::size_t i = 0; i < n; i += 4093)
+      a[i] = i;
+    for (std::size_t i = 0; i < n; i += 4093)
+      ASSERT_EQ(a[i], i);
+    a.clear();
+    a.shrink_to_fit();  // the large array goes back as it came
   }
 #if defined(NATJOIN_HUGE_TABLES)
-  ZeroedArray<uint64_t> large(kHugeFrom / sizeof(uint64_t));
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % kHugePage, 0u);
+  std::vector<uint64_t, HugePages<uint64_t>> large(kHugeFrom / sizeof(uint64_t));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::uintptr_t{1} << 21), 0u);
 #endif
 }
 

@@ -119,7 +119,7 @@ void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
 // Hashes and inserts the rows chunk after chunk.
 Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
   const int32_t rows = index.relation->rowNumber;
-  index.table->slots = ZeroedArray<uint64_t>(tableSizeFor(static_cast<std::size_t>(rows)));
+  index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
   Grouping grouping;
   Chunk chunk;
   for (int32_t from = 0; from < rows; from += kBuildChunkRows) {

@@ -31,7 +31,7 @@ struct IndexTable {
   // columns, all usable rows.
   std::vector<RowStart> rows;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
-  ZeroedArray<uint64_t> slots;       // see index_slots.h; 0 is a free slot
+  std::vector<uint64_t, HugePages<uint64_t>> slots;  // see index_slots.h; 0 is a free slot
 };
 
 struct RowIndex {
