@@ -292,7 +292,7 @@ PlainLines cutPlainLines(MatrixBuilder& b, std::string_view piece, std::size_t m
 bool cellsAreShort(const MatrixBuilder& b) {
 #if defined(NATJOIN_BYTE_CHUNKS)
   const std::size_t cells = b.matrix.rows.rows() * static_cast<std::size_t>(b.colNumber);
-  return b.matrix.text.size() < kChunkBytes * cells;
+  return b.matrix.text.size() / kChunkBytes < cells;
 #else
   (void)b;
   return true;

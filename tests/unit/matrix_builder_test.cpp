@@ -184,7 +184,10 @@ TEST(MatrixBuilder, TakesOnlyTheLeadingPlainLines) {
     b.matrix.text.reserve(4096);  // lines are taken at once into room already made
     const PlainLines taken = addPlainLines(b, text, SIZE_MAX);
     EXPECT_EQ(taken.lines, lines) << text;
-    EXPECT_EQ(taken.bytes, lines == 0 ? 0 : text.find('\n', taken.bytes - 1) + 1) << text;
+    std::size_t bytes = 0;  // those of the first `lines` lines
+    for (std::size_t k = 0; k < lines; ++k)
+      bytes = text.find('\n', bytes) + 1;
+    EXPECT_EQ(taken.bytes, bytes) << text;
     EXPECT_EQ(b.matrix.rows.rows(), 1 + lines) << text;
   }
   MatrixBuilder b = startMatrix(2, SIZE_MAX);
