@@ -116,7 +116,7 @@ class GrowingArray {
       if (moved == nullptr) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
 #if defined(NATJOIN_HUGE_TEXT)
-      if (n * sizeof(T) >= kHugeTextFrom) adviseHugePages(items_, n * sizeof(T));
+      if (n * sizeof(T) >= kHugeTextFrom) adviseHugeBlock(items_, n * sizeof(T));
 #endif
     }
     capacity_ = n;

@@ -9,11 +9,16 @@
 // written (relation/page_ahead.h).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "relation/page_advice.h"
 #include "relation/page_ahead.h"
@@ -39,14 +44,24 @@ constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
 
 // Asks that the pages of the `bytes` bytes at `p`, which malloc, realloc or
 // aligned_alloc gave, be huge pages from now on. The range is widened to
-// whole plain pages: for a block that malloc maps on its own, that is its
-// whole mapping, so the mapping is not split and can still be moved by the
-// next realloc. A request only: where the system has no huge page to give,
-// the array stays in plain pages; nothing off Linux.
+// whole plain pages. A request only: where the system has no huge page to
+// give, the array stays in plain pages; nothing off Linux.
 inline void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
   adviseCoveringPages(p, bytes, MADV_HUGEPAGE);
 #endif
+}
+
+// adviseHugePages for the whole block that malloc or realloc gave at `p`
+// for `bytes` bytes: with the C library's own room past the bytes, the
+// pages covered are the block's whole mapping when malloc maps it on its
+// own. Advice on part of a mapping splits it in two, and the next realloc
+// can then no longer move it, but copies the whole array to fresh pages.
+inline void adviseHugeBlock(void* p, std::size_t bytes) {
+#if defined(__GLIBC__)
+  bytes = std::max(bytes, malloc_usable_size(p));
+#endif
+  adviseHugePages(p, bytes);
 }
 
 template <typename T>

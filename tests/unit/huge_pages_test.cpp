@@ -3,8 +3,15 @@
 #include "relation/growing_array.h"
 
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace natjoin {
@@ -49,6 +56,32 @@ TEST(HugePages, GrowingTextKeepsItsBytesPastTheRequest) {
     ASSERT_EQ(text[(k + 1) * piece.size() - 1], static_cast<char>('a' + k % 26)) << k;
   }
 }
+
+#if defined(NATJOIN_HUGE_TEXT) && defined(__GLIBC__)
+// The end of the mapping that holds `p`, from the system's list of them.
+std::uintptr_t mappingEnd(const void* p) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t begin = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &begin, &end) == 2 && begin <= at &&
+        at < end)
+      return end;
+  }
+  return 0;
+}
+
+// Text whose room ends a few bytes short of a page asks for huge pages on
+// its whole mapping, not on all but its last page: a mapping split in two
+// is copied whole by the next realloc instead of moved.
+TEST(HugePages, TextAsksForHugePagesOnItsWholeMapping) {
+  GrowingArray<char> text;
+  text.reserve(kHugeTextFrom + 4096 - 16);  // the room and malloc's 16 bytes end on a page
+  const auto usableEnd =
+      reinterpret_cast<std::uintptr_t>(text.data()) + malloc_usable_size(text.data());
+  EXPECT_GE(mappingEnd(text.data()), usableEnd);
+}
+#endif
 
 }  // namespace
 }  // namespace natjoin
