@@ -37,11 +37,10 @@ namespace natjoin {
 constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
 
 // Arrays of this many bytes or more that grow by realloc (the blocks'
-// text, relation/growing_array.h) ask for huge pages too, from the size of
-// one: rows are read from them at random, and a huge page is taken far
-// more cheaply than its 512 plain pages, each faulted in at its first
-// write (doc/engine.md has the figures).
-constexpr std::size_t kHugeTextFrom = std::size_t{2} << 20;
+// text, relation/growing_array.h) ask for huge pages too: rows are read from
+// them at random, and at this size the page tables of plain pages no
+// longer stay in the cache, so that a missed address costs a walk to memory.
+constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
 
 // Asks that the pages of the `bytes` bytes at `p`, which malloc, realloc or
 // aligned_alloc gave, be huge pages from now on. The range is widened to
