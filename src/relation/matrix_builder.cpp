@@ -80,18 +80,15 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
 }
 
 // What the cutting looks for in a byte, as bits: a slip byte
-// (isSlipByte), a blank, a comma, a line end. Plain bytes have none and
-// cost one test. A line handed to the cutting holds no line end, so the
-// line end is not a slip byte here: it is where a plain line stops.
-enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4, kLineEnd = 8 };
+// (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
+// A line end, being a control byte, is a slip byte here.
+enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
 constexpr struct ByteClasses {
   unsigned char of[256] = {};
   constexpr ByteClasses() {
     for (int c = 0; c < 256; ++c)
-      of[c] = static_cast<unsigned char>(
-          c == '\n' ? kLineEnd
-                    : (isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
-                          (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
+      of[c] = static_cast<unsigned char>((isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
+                                         (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
   }
 } kByteClass;
 
@@ -248,8 +245,8 @@ const char* cutPlainLine(const char* in, char*& out, int32_t colNumber) {
     const char next = *in;
     if (next == ' ' || (next != '\n' && next != ',' && in[-2] != ',')) return nullptr;
   }
-  if (kByteClass.of[static_cast<unsigned char>(in[-1])] != kLineEnd || commas != colNumber - 1)
-    return nullptr;
+  // The loop stops at the line end or at a slip byte.
+  if (in[-1] != '\n' || commas != colNumber - 1) return nullptr;
   at[-1] = ',';
   out = at;
   return in;
