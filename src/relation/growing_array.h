@@ -2,8 +2,9 @@
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
 // pages (doc/engine.md has the figures). Grows by doubling like
-// std::vector; copies share nothing. An array moved to kHugeTextFrom bytes
-// of room or more asks for huge pages (relation/huge_pages.h).
+// std::vector; copies share nothing. From kHugeTextFrom bytes of room on, an
+// array lives in a room of huge pages of its own (relation/huge_room.h),
+// which grows in place or moves whole, never split into plain pages.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "relation/huge_pages.h"
+#include "relation/huge_room.h"
 #include "relation/page_ahead.h"
 
 namespace natjoin {
@@ -33,7 +35,7 @@ class GrowingArray {
     swap(other);
     return *this;
   }
-  ~GrowingArray() { std::free(items_); }
+  ~GrowingArray() { release(); }
 
   const T* data() const { return items_; }
   T* data() { return items_; }
@@ -89,8 +91,9 @@ class GrowingArray {
   // A large array gives back the pages of the room past the values, which
   // readyToWrite took and nothing wrote; the room stays.
   void givePagesAhead() {
-    if (capacity_ > size_ && capacity_ * sizeof(T) >= kPageAheadFrom)
-      givePagesBack(items_ + size_, (capacity_ - size_) * sizeof(T));
+    const std::size_t room = mappedBytes_ > 0 ? mappedBytes_ : capacity_ * sizeof(T);
+    if (room > size_ * sizeof(T) && room >= kPageAheadFrom)
+      givePagesBack(items_ + size_, room - size_ * sizeof(T));
   }
   void assign(std::size_t n, T value) {
     resize(n);
@@ -102,29 +105,77 @@ class GrowingArray {
     std::swap(items_, other.items_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(mappedBytes_, other.mappedBytes_);
   }
   void grow(std::size_t extra) {
     reserve(std::max(size_ + extra, 2 * capacity_));
   }
   void reallocate(std::size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    if (n == 0) {
-      std::free(items_);
-      items_ = nullptr;
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kHugeTextFrom && (mappedBytes_ > 0 || moveToHugeRoom(bytes))) {
+      resizeRoom(bytes);
+    } else if (mappedBytes_ > 0) {
+      moveToPlainMemory(n);
+    } else if (n == 0) {
+      release();
     } else {
-      void* moved = std::realloc(items_, n * sizeof(T));
+      void* moved = std::realloc(items_, bytes);
       if (moved == nullptr) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
-#if defined(NATJOIN_HUGE_TEXT)
-      if (n * sizeof(T) >= kHugeTextFrom) adviseHugeBlock(items_, n * sizeof(T));
-#endif
     }
     capacity_ = n;
+  }
+  // Moves the values into a fresh room of huge pages; false where the
+  // system gives none, and the array stays in plain memory.
+  bool moveToHugeRoom([[maybe_unused]] std::size_t bytes) {
+#if defined(NATJOIN_HUGE_TEXT)
+    const std::size_t roomBytes = hugeRoomBytes(bytes);
+    void* room = roomBytes == 0 ? nullptr : mapHugeRoom(roomBytes);
+    if (room == nullptr) return false;
+    if (size_ > 0) std::memcpy(room, items_, size_ * sizeof(T));
+    std::free(items_);
+    items_ = static_cast<T*>(room);
+    mappedBytes_ = roomBytes;
+    return true;
+#else
+    return false;
+#endif
+  }
+  // Makes the room of huge pages hold `bytes`.
+  void resizeRoom(std::size_t bytes) {
+    const std::size_t roomBytes = hugeRoomBytes(bytes);
+    if (roomBytes == mappedBytes_) return;
+    void* room = roomBytes == 0 ? nullptr : resizeHugeRoom(items_, mappedBytes_, roomBytes);
+    if (room == nullptr) throw std::bad_alloc();
+    items_ = static_cast<T*>(room);
+    mappedBytes_ = roomBytes;
+  }
+  // Moves the first `n` values of a room of huge pages to plain memory.
+  void moveToPlainMemory(std::size_t n) {
+    T* plain = nullptr;
+    if (n > 0) {
+      plain = static_cast<T*>(std::malloc(n * sizeof(T)));
+      if (plain == nullptr) throw std::bad_alloc();
+      std::memcpy(plain, items_, std::min(n, size_) * sizeof(T));
+    }
+    release();
+    items_ = plain;
+  }
+  void release() noexcept {
+    if (mappedBytes_ > 0) {
+      unmapHugeRoom(items_, mappedBytes_);
+    } else {
+      std::free(items_);
+    }
+    items_ = nullptr;
+    mappedBytes_ = 0;
   }
 
   T* items_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t mappedBytes_ = 0;  // the room of huge pages, or 0 in plain memory
 };
 
 // The bytes of an array of characters.

@@ -3,8 +3,9 @@
 // faults in 512 times fewer pages. An allocator for arrays that are written
 // whole as soon as they are made, such as hash tables (from kHugeFrom
 // bytes, where the address cache's reach with plain pages is far exceeded),
-// and a request for arrays that grow by realloc, such as the blocks' text
-// (from kHugeTextFrom bytes). Only on Linux: elsewhere arrays get plain
+// and a threshold for arrays that grow, such as the blocks' text, which
+// from kHugeTextFrom bytes move to a room of their own (relation/huge_room.h).
+// Only on Linux: elsewhere arrays get plain
 // memory. A smaller table takes its plain pages at once, ahead of being
 // written (relation/page_ahead.h).
 #pragma once
@@ -15,10 +16,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "relation/page_advice.h"
 #include "relation/page_ahead.h"
@@ -36,32 +33,20 @@ namespace natjoin {
 
 constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
 
-// Arrays of this many bytes or more that grow by realloc (the blocks'
-// text, relation/growing_array.h) ask for huge pages too: rows are read from
-// them at random, and at this size the page tables of plain pages no
-// longer stay in the cache, so that a missed address costs a walk to memory.
-constexpr std::size_t kHugeTextFrom = std::size_t{64} << 20;
+// Arrays of this many bytes or more that grow (the blocks' text,
+// relation/growing_array.h) live in huge pages too: rows are read from them
+// at random, and one huge page is far cheaper to take than its 512 plain
+// ones (doc/engine.md has the figures).
+constexpr std::size_t kHugeTextFrom = std::size_t{2} << 20;
 
-// Asks that the pages of the `bytes` bytes at `p`, which malloc, realloc or
-// aligned_alloc gave, be huge pages from now on. The range is widened to
-// whole plain pages. A request only: where the system has no huge page to
-// give, the array stays in plain pages; nothing off Linux.
+// Asks that the pages of the `bytes` bytes at `p`, which aligned_alloc
+// gave, be huge pages from now on. The range is widened to whole plain
+// pages. A request only: where the system has no huge page to give, the
+// array stays in plain pages; nothing off Linux.
 inline void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
   adviseCoveringPages(p, bytes, MADV_HUGEPAGE);
 #endif
-}
-
-// adviseHugePages for the whole block that malloc or realloc gave at `p`
-// for `bytes` bytes: with the C library's own room past the bytes, the
-// pages covered are the block's whole mapping when malloc maps it on its
-// own. Advice on part of a mapping splits it in two, and the next realloc
-// can then no longer move it, but copies the whole array to fresh pages.
-inline void adviseHugeBlock(void* p, std::size_t bytes) {
-#if defined(__GLIBC__)
-  bytes = std::max(bytes, malloc_usable_size(p));
-#endif
-  adviseHugePages(p, bytes);
 }
 
 template <typename T>

@@ -3,14 +3,12 @@
 #include "relation/growing_array.h"
 
 #include <gtest/gtest.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
-#include <cinttypes>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,19 +35,18 @@ TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
 #endif
 }
 
-// Text that grows past the size that asks for huge pages, and on past the
-// room it had when it asked, keeps every byte: the request must leave the
-// array whole and movable by the next realloc.
+// Text that grows past the size that takes huge pages, and on past the
+// room it had then, keeps every byte.
 TEST(HugePages, GrowingTextKeepsItsBytesPastTheRequest) {
   GrowingArray<char> text;
   std::vector<char> piece(std::size_t{1} << 20);
   std::size_t pieces = 0;
-  std::size_t advisedRoom = 0;
-  while (advisedRoom == 0 || text.size() <= advisedRoom) {
+  std::size_t hugeRoom = 0;
+  while (hugeRoom == 0 || text.size() <= hugeRoom) {
     std::fill(piece.begin(), piece.end(), static_cast<char>('a' + pieces % 26));
     text.append(piece.data(), piece.size());
     ++pieces;
-    if (advisedRoom == 0 && text.capacity() >= kHugeTextFrom) advisedRoom = text.capacity();
+    if (hugeRoom == 0 && text.capacity() >= kHugeTextFrom) hugeRoom = text.capacity();
   }
   for (std::size_t k = 0; k < pieces; ++k) {
     ASSERT_EQ(text[k * piece.size()], static_cast<char>('a' + k % 26)) << k;
@@ -57,29 +54,41 @@ TEST(HugePages, GrowingTextKeepsItsBytesPastTheRequest) {
   }
 }
 
-#if defined(NATJOIN_HUGE_TEXT) && defined(__GLIBC__)
-// The end of the mapping that holds `p`, from the system's list of them.
-std::uintptr_t mappingEnd(const void* p) {
-  std::ifstream maps("/proc/self/maps");
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  for (std::string line; std::getline(maps, line);) {
-    std::uintptr_t begin = 0, end = 0;
-    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &begin, &end) == 2 && begin <= at &&
-        at < end)
-      return end;
-  }
-  return 0;
+#if defined(NATJOIN_HUGE_TEXT) && defined(MAP_FIXED_NOREPLACE)
+bool onHugePage(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p) % kHugeRoomPage == 0;
 }
 
-// Text whose room ends a few bytes short of a page asks for huge pages on
-// its whole mapping, not on all but its last page: a mapping split in two
-// is copied whole by the next realloc instead of moved.
-TEST(HugePages, TextAsksForHugePagesOnItsWholeMapping) {
+// Text in a room of huge pages starts on a huge-page boundary however it
+// grows: in place, or moved where a mapping right after its room blocks
+// that. It keeps every byte, and shrunk below the size it goes back to
+// plain memory, its bytes with it.
+TEST(HugePages, TextStaysOnHugePagesAsItGrowsAndMoves) {
   GrowingArray<char> text;
-  text.reserve(kHugeTextFrom + 4096 - 16);  // the room and malloc's 16 bytes end on a page
-  const auto usableEnd =
-      reinterpret_cast<std::uintptr_t>(text.data()) + malloc_usable_size(text.data());
-  EXPECT_GE(mappingEnd(text.data()), usableEnd);
+  const std::string piece = "0123456789abcdef";
+  while (text.capacity() < kHugeTextFrom)
+    text.append(piece.data(), piece.size());
+  ASSERT_TRUE(onHugePage(text.data()));
+  char* after = text.data() + hugeRoomBytes(text.capacity());
+  void* blocker =
+      mmap(after, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  ASSERT_TRUE(blocker == after || (blocker == MAP_FAILED && errno == EEXIST));
+  const char* first = text.data();
+  while (text.capacity() < 4 * kHugeTextFrom) {
+    text.append(piece.data(), piece.size());
+    ASSERT_TRUE(onHugePage(text.data()));
+  }
+  EXPECT_NE(text.data(), first);
+  for (std::size_t i = 0; i < text.size(); i += 4099)
+    ASSERT_EQ(text[i], piece[i % piece.size()]) << i;
+  text.resize(1000);
+  text.shrink_to_fit();
+  std::string expected;
+  while (expected.size() < 1000)
+    expected += piece;
+  expected.resize(1000);
+  EXPECT_EQ(std::string(text.data(), text.size()), expected);
+  if (blocker == after) munmap(blocker, 4096);
 }
 #endif
 
