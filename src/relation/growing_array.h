@@ -4,7 +4,9 @@
 // pages (doc/engine.md has the figures). Grows by doubling like
 // std::vector; copies share nothing. From kHugeTextFrom bytes of room on, an
 // array lives in a room of huge pages of its own (relation/huge_room.h),
-// which grows in place or moves whole, never split into plain pages.
+// which grows in place or moves whole, never split into plain pages; where
+// the system gives no such room, the array is refused (std::bad_alloc) as
+// where it gives no memory.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +24,12 @@
 #include "relation/page_ahead.h"
 
 namespace natjoin {
+
+#if defined(NATJOIN_HUGE_TEXT)
+constexpr bool kHugeRooms = kHugeRoomsWork;
+#else
+constexpr bool kHugeRooms = false;
+#endif
 
 template <typename T>
 class GrowingArray {
@@ -91,7 +99,7 @@ class GrowingArray {
   // A large array gives back the pages of the room past the values, which
   // readyToWrite took and nothing wrote; the room stays.
   void givePagesAhead() {
-    const std::size_t room = mappedBytes_ > 0 ? mappedBytes_ : capacity_ * sizeof(T);
+    const std::size_t room = roomBytes(capacity_);
     if (room > size_ * sizeof(T) && room >= kPageAheadFrom)
       givePagesBack(items_ + size_, room - size_ * sizeof(T));
   }
@@ -101,81 +109,81 @@ class GrowingArray {
   }
 
  private:
+  // Whether an array of `n` values of room lives in a room of huge pages:
+  // told by its size alone, so an array holds no more than its three
+  // fields (a block holds one, and an input may hold a great many blocks).
+  static bool inHugeRoom(std::size_t n) {
+    return kHugeRooms && n * sizeof(T) >= kHugeTextFrom;
+  }
+  // The bytes the array holds for `n` values of room.
+  static std::size_t roomBytes(std::size_t n) {
+    return inHugeRoom(n) ? hugeRoomBytes(n * sizeof(T)) : n * sizeof(T);
+  }
+
   void swap(GrowingArray& other) noexcept {
     std::swap(items_, other.items_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
-    std::swap(mappedBytes_, other.mappedBytes_);
   }
   void grow(std::size_t extra) {
     reserve(std::max(size_ + extra, 2 * capacity_));
   }
+  // Room for `n` values: in plain memory by realloc, or in a room of huge
+  // pages, which is made, resized, or left for plain memory.
   void reallocate(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes >= kHugeTextFrom && (mappedBytes_ > 0 || moveToHugeRoom(bytes))) {
-      resizeRoom(bytes);
-    } else if (mappedBytes_ > 0) {
-      moveToPlainMemory(n);
+    if (n > (SIZE_MAX - kHugeRoomPage) / sizeof(T)) throw std::bad_alloc();
+    if (inHugeRoom(n)) {
+      items_ = static_cast<T*>(inHugeRoom(capacity_) ? resizeRoom(n) : moveToHugeRoom(n));
+    } else if (inHugeRoom(capacity_)) {
+      items_ = moveToPlainMemory(n);
     } else if (n == 0) {
-      release();
+      std::free(items_);
+      items_ = nullptr;
     } else {
-      void* moved = std::realloc(items_, bytes);
+      void* moved = std::realloc(items_, n * sizeof(T));
       if (moved == nullptr) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
     }
     capacity_ = n;
   }
-  // Moves the values into a fresh room of huge pages; false where the
-  // system gives none, and the array stays in plain memory.
-  bool moveToHugeRoom([[maybe_unused]] std::size_t bytes) {
-#if defined(NATJOIN_HUGE_TEXT)
-    const std::size_t roomBytes = hugeRoomBytes(bytes);
-    void* room = roomBytes == 0 ? nullptr : mapHugeRoom(roomBytes);
-    if (room == nullptr) return false;
+  // A fresh room of huge pages for `n` values, holding the array's values;
+  // the plain memory is freed.
+  void* moveToHugeRoom(std::size_t n) {
+    void* room = mapHugeRoom(roomBytes(n));
+    if (room == nullptr) throw std::bad_alloc();
     if (size_ > 0) std::memcpy(room, items_, size_ * sizeof(T));
     std::free(items_);
-    items_ = static_cast<T*>(room);
-    mappedBytes_ = roomBytes;
-    return true;
-#else
-    return false;
-#endif
+    return room;
   }
-  // Makes the room of huge pages hold `bytes`.
-  void resizeRoom(std::size_t bytes) {
-    const std::size_t roomBytes = hugeRoomBytes(bytes);
-    if (roomBytes == mappedBytes_) return;
-    void* room = roomBytes == 0 ? nullptr : resizeHugeRoom(items_, mappedBytes_, roomBytes);
+  void* resizeRoom(std::size_t n) {
+    if (roomBytes(n) == roomBytes(capacity_)) return items_;
+    void* room = resizeHugeRoom(items_, roomBytes(capacity_), roomBytes(n));
     if (room == nullptr) throw std::bad_alloc();
-    items_ = static_cast<T*>(room);
-    mappedBytes_ = roomBytes;
+    return room;
   }
-  // Moves the first `n` values of a room of huge pages to plain memory.
-  void moveToPlainMemory(std::size_t n) {
+  // Plain memory for `n` values, holding the array's first ones; the room
+  // of huge pages is given back.
+  T* moveToPlainMemory(std::size_t n) {
     T* plain = nullptr;
     if (n > 0) {
       plain = static_cast<T*>(std::malloc(n * sizeof(T)));
       if (plain == nullptr) throw std::bad_alloc();
       std::memcpy(plain, items_, std::min(n, size_) * sizeof(T));
     }
-    release();
-    items_ = plain;
+    unmapHugeRoom(items_, roomBytes(capacity_));
+    return plain;
   }
   void release() noexcept {
-    if (mappedBytes_ > 0) {
-      unmapHugeRoom(items_, mappedBytes_);
+    if (inHugeRoom(capacity_)) {
+      unmapHugeRoom(items_, roomBytes(capacity_));
     } else {
       std::free(items_);
     }
-    items_ = nullptr;
-    mappedBytes_ = 0;
   }
 
   T* items_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::size_t mappedBytes_ = 0;  // the room of huge pages, or 0 in plain memory
 };
 
 // The bytes of an array of characters.

@@ -4,8 +4,8 @@
 // otherwise moved to another 2 MiB boundary: the system then moves its
 // huge pages whole, by their page-table entries. A move by realloc lands
 // on any page and leaves the huge pages split into plain ones, which the
-// array's random reads then miss in the address cache (TLB). Linux only;
-// every call fails elsewhere, and the caller keeps plain memory.
+// array's random reads then miss in the address cache (TLB). Linux only
+// (kHugeRoomsWork); every call fails elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,8 @@ inline std::size_t hugeRoomBytes(std::size_t bytes) {
 }
 
 #if defined(__linux__) && defined(MREMAP_FIXED)
+
+constexpr bool kHugeRoomsWork = true;
 
 namespace detail {
 
@@ -74,6 +76,8 @@ inline void unmapHugeRoom(void* p, std::size_t bytes) {
 }
 
 #else
+
+constexpr bool kHugeRoomsWork = false;
 
 inline void* mapHugeRoom(std::size_t) {
   return nullptr;

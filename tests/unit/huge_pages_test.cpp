@@ -72,13 +72,17 @@ TEST(HugePages, TextStaysOnHugePagesAsItGrowsAndMoves) {
   char* after = text.data() + hugeRoomBytes(text.capacity());
   void* blocker =
       mmap(after, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  ASSERT_TRUE(blocker == after || (blocker == MAP_FAILED && errno == EEXIST));
+  // An older system takes the address as a hint only, and places it elsewhere.
+  const bool blocked = blocker == after || (blocker == MAP_FAILED && errno == EEXIST);
+  if (blocker != MAP_FAILED && blocker != after) munmap(blocker, 4096);
   const char* first = text.data();
   while (text.capacity() < 4 * kHugeTextFrom) {
     text.append(piece.data(), piece.size());
     ASSERT_TRUE(onHugePage(text.data()));
   }
-  EXPECT_NE(text.data(), first);
+  if (blocked) {
+    EXPECT_NE(text.data(), first);
+  }
   for (std::size_t i = 0; i < text.size(); i += 4099)
     ASSERT_EQ(text[i], piece[i % piece.size()]) << i;
   text.resize(1000);
