@@ -3,11 +3,10 @@
 // faults in 512 times fewer pages. An allocator for arrays that are written
 // whole as soon as they are made, such as hash tables (from kHugeFrom
 // bytes, where the address cache's reach with plain pages is far exceeded),
-// and a threshold for arrays that grow, such as the blocks' text, which
-// from kHugeTextFrom bytes move to a room of their own (relation/huge_room.h).
-// Only on Linux: elsewhere arrays get plain
-// memory. A smaller table takes its plain pages at once, ahead of being
-// written (relation/page_ahead.h).
+// and the size from which arrays that grow, such as the blocks' text, move
+// to a room of huge pages of their own (kHugeTextFrom, relation/huge_room.h).
+// Only on Linux: elsewhere arrays get plain memory. A smaller table takes
+// its plain pages at once, ahead of being written (relation/page_ahead.h).
 #pragma once
 
 #include <algorithm>
