@@ -37,7 +37,7 @@ TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
 
 // Text that grows past the size that takes huge pages, and on past the
 // room it had then, keeps every byte.
-TEST(HugePages, GrowingTextKeepsItsBytesPastTheRequest) {
+TEST(HugePages, GrowingTextKeepsItsBytesPastItsFirstHugeRoom) {
   GrowingArray<char> text;
   std::vector<char> piece(std::size_t{1} << 20);
   std::size_t pieces = 0;
