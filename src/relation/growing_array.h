@@ -117,7 +117,7 @@ class GrowingArray {
   }
   // The bytes the array holds for `n` values of room.
   static std::size_t roomBytes(std::size_t n) {
-    return inHugeRoom(n) ? hugeRoomBytes(n * sizeof(T)) : n * sizeof(T);
+    return inHugeRoom(n) ? wholeHugePages(n * sizeof(T)) : n * sizeof(T);
   }
 
   void swap(GrowingArray& other) noexcept {
@@ -131,9 +131,9 @@ class GrowingArray {
   // Room for `n` values: in plain memory by realloc, or in a room of huge
   // pages, which is made, resized, or left for plain memory.
   void reallocate(std::size_t n) {
-    if (n > (SIZE_MAX - kHugeRoomPage) / sizeof(T)) throw std::bad_alloc();
+    if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
     if (inHugeRoom(n)) {
-      items_ = static_cast<T*>(inHugeRoom(capacity_) ? resizeRoom(n) : moveToHugeRoom(n));
+      items_ = inHugeRoom(capacity_) ? resizeRoom(n) : moveToHugeRoom(n);
     } else if (inHugeRoom(capacity_)) {
       items_ = moveToPlainMemory(n);
     } else if (n == 0) {
@@ -148,16 +148,16 @@ class GrowingArray {
   }
   // A fresh room of huge pages for `n` values, holding the array's values;
   // the plain memory is freed.
-  void* moveToHugeRoom(std::size_t n) {
-    void* room = mapHugeRoom(roomBytes(n));
+  T* moveToHugeRoom(std::size_t n) {
+    auto* room = static_cast<T*>(mapHugeRoom(roomBytes(n)));
     if (room == nullptr) throw std::bad_alloc();
     if (size_ > 0) std::memcpy(room, items_, size_ * sizeof(T));
     std::free(items_);
     return room;
   }
-  void* resizeRoom(std::size_t n) {
+  T* resizeRoom(std::size_t n) {
     if (roomBytes(n) == roomBytes(capacity_)) return items_;
-    void* room = resizeHugeRoom(items_, roomBytes(capacity_), roomBytes(n));
+    auto* room = static_cast<T*>(resizeHugeRoom(items_, roomBytes(capacity_), roomBytes(n)));
     if (room == nullptr) throw std::bad_alloc();
     return room;
   }

@@ -9,13 +9,13 @@
 // its plain pages at once, ahead of being written (relation/page_ahead.h).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
+#include "relation/huge_room.h"
 #include "relation/page_advice.h"
 #include "relation/page_ahead.h"
 
@@ -84,7 +84,6 @@ struct HugePages {
   }
 
  private:
-  static constexpr std::size_t kHugePage = std::size_t{1} << 21;
   // Plain pages, taken ahead of the writing that follows.
   static T* allocatePlain(std::size_t n) {
     T* p = std::allocator<T>().allocate(n);
@@ -97,7 +96,7 @@ struct HugePages {
   // Whole huge pages, as aligned_alloc asks for a multiple of the alignment.
   static std::size_t rounded(std::size_t n) {
     if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
-    return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+    return wholeHugePages(n * sizeof(T));
   }
 };
 

@@ -17,12 +17,12 @@
 
 namespace natjoin {
 
-constexpr std::size_t kHugeRoomPage = std::size_t{1} << 21;
+constexpr std::size_t kHugePage = std::size_t{1} << 21;  // bytes
 
 // `bytes` rounded up to whole huge pages; 0 where that overflows.
-inline std::size_t hugeRoomBytes(std::size_t bytes) {
-  if (bytes > SIZE_MAX - (kHugeRoomPage - 1)) return 0;
-  return (bytes + kHugeRoomPage - 1) / kHugeRoomPage * kHugeRoomPage;
+inline std::size_t wholeHugePages(std::size_t bytes) {
+  if (bytes > SIZE_MAX - (kHugePage - 1)) return 0;
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 #if defined(__linux__) && defined(MREMAP_FIXED)
@@ -34,11 +34,11 @@ namespace detail {
 // Addresses for `bytes` (whole huge pages) on a huge-page boundary, holding
 // nothing yet: a larger span is asked for and its ends given back.
 inline void* reserveAligned(std::size_t bytes, int prot) {
-  const std::size_t span = bytes + kHugeRoomPage;
+  const std::size_t span = bytes + kHugePage;
   void* p = mmap(nullptr, span, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t aligned = (begin + kHugeRoomPage - 1) / kHugeRoomPage * kHugeRoomPage;
+  const std::uintptr_t aligned = (begin + kHugePage - 1) / kHugePage * kHugePage;
   if (aligned > begin) munmap(p, aligned - begin);
   const std::size_t after = begin + span - (aligned + bytes);
   if (after > 0) munmap(reinterpret_cast<void*>(aligned + bytes), after);
@@ -67,8 +67,7 @@ inline void* resizeHugeRoom(void* p, std::size_t oldBytes, std::size_t newBytes)
     munmap(target, newBytes);
     return nullptr;
   }
-  madvise(moved, newBytes, MADV_HUGEPAGE);
-  return moved;
+  return moved;  // the mapping keeps its request for huge pages
 }
 
 inline void unmapHugeRoom(void* p, std::size_t bytes) {

@@ -31,7 +31,7 @@ TEST(HugePages, ArraysOfEitherSizeHoldTheirValues) {
   }
 #if defined(NATJOIN_HUGE_TABLES)
   std::vector<uint64_t, HugePages<uint64_t>> large(kHugeFrom / sizeof(uint64_t));
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::uintptr_t{1} << 21), 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % kHugePage, 0u);
 #endif
 }
 
@@ -56,7 +56,7 @@ TEST(HugePages, GrowingTextKeepsItsBytesPastItsFirstHugeRoom) {
 
 #if defined(NATJOIN_HUGE_TEXT) && defined(MAP_FIXED_NOREPLACE)
 bool onHugePage(const void* p) {
-  return reinterpret_cast<std::uintptr_t>(p) % kHugeRoomPage == 0;
+  return reinterpret_cast<std::uintptr_t>(p) % kHugePage == 0;
 }
 
 // Text in a room of huge pages starts on a huge-page boundary however it
@@ -69,7 +69,7 @@ TEST(HugePages, TextStaysOnHugePagesAsItGrowsAndMoves) {
   while (text.capacity() < kHugeTextFrom)
     text.append(piece.data(), piece.size());
   ASSERT_TRUE(onHugePage(text.data()));
-  char* after = text.data() + hugeRoomBytes(text.capacity());
+  char* after = text.data() + wholeHugePages(text.capacity());
   void* blocker =
       mmap(after, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
   // An older system takes the address as a hint only, and places it elsewhere.
