@@ -5,8 +5,10 @@
 # pays).
 #
 # Usage: bench/onoff.sh [RUNS] [SHAPE[:SCALE]...]   (default 5 chain3 star4)
-# ONOFF_SWITCHES="NATJOIN_X ..." measures only those switches. Needs a built
-# build/natjoin; generates inputs as bench/run.sh does.
+# ONOFF_SWITCHES="NATJOIN_X ..." measures only those switches; ONOFF_PAUSE=S
+# waits S seconds before each run, which then finds cold memory (see
+# bench/timing.sh). Needs a built build/natjoin; generates inputs as
+# bench/run.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -14,6 +16,7 @@ shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
 switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL_WRITE NATJOIN_EARLY_INDEX NATJOIN_VECTOR_CUT NATJOIN_HUGE_TABLES NATJOIN_HUGE_TEXT NATJOIN_PAGE_AHEAD})
+pause_before_run=${ONOFF_PAUSE:-0}
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \
@@ -29,8 +32,15 @@ for entry in "${shapes[@]}"; do
   for switch in "${switches[@]}"; do
     on=() off=() ratios=()
     for ((i = 0; i < runs; i++)); do
-      a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
-      b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+      # The builds take turns at running first: the first of a pair tends
+      # to run a few percent faster or slower than the second.
+      if ((i % 2 == 0)); then
+        a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
+        b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+      else
+        b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+        a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
+      fi
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
     cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"

@@ -2,13 +2,16 @@
 
 # Wall seconds of one run that reads INPUT and writes OUTPUT, into a new
 # file, with INPUT in memory and the previous run's output on disk (see
-# measure in bench/run.sh).
+# measure in bench/run.sh), after a pause of `pause_before_run` seconds (0
+# if unset): the virtual machines back memory left free a few seconds anew,
+# at a cost, so a pause times the run on cold memory (doc/engine.md).
 seconds() {
   local start end input=$1 output=$2
   shift 2
   rm -f "$output"
   cat "$input" >/dev/null
   sync
+  sleep "${pause_before_run:-0}"
   start=$(date +%s.%N)
   "$@" </dev/null >/dev/null
   end=$(date +%s.%N)
