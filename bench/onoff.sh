@@ -43,7 +43,7 @@ for entry in "${shapes[@]}"; do
       fi
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
-    cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $shape without $switch"
+    cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $label without $switch"
     printf '| %s | %s | %s | %s | %s |\n' "$label" "$switch" "$(printf '%s\n' "${on[@]}" | median)" \
       "$(printf '%s\n' "${off[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
   done
