@@ -26,6 +26,12 @@ done
 
 source bench/timing.sh
 
+# One timed run of each build, into `a` (on) and `b` (off).
+runOn() { a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out"); }
+runOff() {
+  b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+}
+
 printf '| shape | machinery | on s | off s | on / off |\n|---|---|---|---|---|\n'
 for entry in "${shapes[@]}"; do
   prepareShape "$entry"
@@ -34,13 +40,7 @@ for entry in "${shapes[@]}"; do
     for ((i = 0; i < runs; i++)); do
       # The builds take turns at running first: the first of a pair tends
       # to run a few percent faster or slower than the second.
-      if ((i % 2 == 0)); then
-        a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
-        b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
-      else
-        b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
-        a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out")
-      fi
+      if ((i % 2 == 0)); then runOn; runOff; else runOff; runOn; fi
       on+=("$a") off+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
     done
     cmp -s "$dir/on.out" "$dir/off.out" || echo "OUTPUTS DIFFER for $label without $switch"
