@@ -203,7 +203,7 @@ RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& s
 }
 
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
-                   std::vector<RowSpan>& spans, std::vector<RowStart>& singles) {
+                   std::vector<RowSpan>& spans, LookupScratch& scratch) {
   const std::size_t count = spans.size();
   if (!hasSlots(index)) {
     for (std::size_t i = 0; i < count; ++i)
@@ -211,10 +211,13 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
     return;
   }
   const IndexTable& table = *index.table;
-  singles.resize(count);
   const Tabla& relation = *index.relation;
-  std::vector<uint64_t> hashes(count);
-  std::vector<std::size_t> at(count);  // each probe's first slot of the key's tag, or free
+  std::vector<RowStart>& singles = scratch.singles;
+  std::vector<uint64_t>& hashes = scratch.hashes;
+  std::vector<std::size_t>& at = scratch.at;  // each probe's first slot of the key's tag, or free
+  singles.resize(count);
+  hashes.resize(count);
+  at.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
     prefetch(&table.slots[homeSlot(index, hashes[i])]);

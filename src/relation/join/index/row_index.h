@@ -77,12 +77,21 @@ bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells);
 // span.
 RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single);
 
+// What findRowsBatch works in, kept from batch to batch so that a batch
+// takes and clears no memory: the rows of one-row spans, which the spans
+// point into, and each lookup's hash and first candidate slot.
+struct LookupScratch {
+  std::vector<RowStart> singles;
+  std::vector<uint64_t> hashes;
+  std::vector<std::size_t> at;
+};
+
 // findRows for many keys at once: keys[i * width, (i + 1) * width) is key i,
-// spans[i] receives its rows and singles[i] backs them. The memory that the
-// lookups touch is fetched in overlapping rounds first, so that their cache
-// misses overlap instead of following one another.
+// spans[i] receives its rows, backed by `scratch` until its next use. The
+// memory that the lookups touch is fetched in overlapping rounds first, so
+// that their cache misses overlap instead of following one another.
 void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
-                   std::vector<RowSpan>& spans, std::vector<RowStart>& singles);
+                   std::vector<RowSpan>& spans, LookupScratch& scratch);
 
 // All rows of an index without key columns (none for a survey).
 RowSpan allRows(const RowIndex& index);

@@ -48,7 +48,7 @@ Walk::Walk(const JoinInput& input) : in(input) {
   const std::size_t buffered = steps <= walk_detail::kMaxBatchedSteps ? steps : 0;
   frontier.resize(buffered);
   spans.resize(buffered);
-  singles.resize(buffered);
+  lookups.resize(buffered);
   keys.resize(buffered);
   // Reserved in full: a long join line would otherwise leave lists up to
   // twice their size.

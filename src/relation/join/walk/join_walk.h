@@ -47,7 +47,7 @@ struct Walk {
   // Per step of a batched walk (none for a depth-first one):
   std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
   std::vector<std::vector<RowSpan>> spans;      // their rows at that step
-  std::vector<std::vector<RowStart>> singles;   // the rows of one-row spans
+  std::vector<LookupScratch> lookups;           // backing those spans
   std::vector<Cells> keys;                      // their keys for that step
   Cells scratch;
 };
@@ -87,7 +87,7 @@ bool expand(Walk& w, std::size_t step, const std::vector<RowStart>& partials, On
   spans.resize(partials.size() / step);
   batchKeys(w, step, partials, w.keys[step]);
   const std::size_t width = w.in.plan.steps[step].keySources.size();
-  findRowsBatch(w.in.indexes[step], w.keys[step], width, spans, w.singles[step]);
+  findRowsBatch(w.in.indexes[step], w.keys[step], width, spans, w.lookups[step]);
   if (step + 1 == w.in.plan.steps.size()) {
     prefetchRows(relationAt(w.in, step), spans);
     for (std::size_t i = 0; i < spans.size(); ++i) {
