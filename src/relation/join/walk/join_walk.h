@@ -70,7 +70,11 @@ void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
 
 namespace walk_detail {
 
-constexpr std::size_t kBatch = 512;  // partial rows looked up together
+// Partial rows looked up together: enough misses to keep the memory busy,
+// few enough that a batch's slots and rows (three cache lines a lookup,
+// 12 KiB) stay in the first-level cache until the batch reads them; 512
+// spilled them (doc/engine.md).
+constexpr std::size_t kBatch = 64;
 #if defined(NATJOIN_NO_BATCHED_WALK)
 constexpr std::size_t kMaxBatchedSteps = 1;  // every walk goes one row at a time
 #else
