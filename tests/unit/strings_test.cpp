@@ -1,12 +1,14 @@
 #include "text/strings.h"
 
 #include "support/literal_text.h"
+#include "text/cell_bytes.h"
 #include "text/find_comma.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace natjoin {
 namespace {
@@ -119,6 +121,27 @@ TEST(FindComma, EqualsAPlainSearch) {
       if (at + 1 < length) text[static_cast<std::size_t>(at) + 1] = ',';
       check();
     }
+  }
+}
+
+// Each length takes its own loads (fewer than 8 bytes, up to 16, more):
+// a byte changed anywhere is seen, and no load reaches past the cell (the
+// cells end where their heap blocks end, which AddressSanitizer checks).
+TEST(SameCell, SeesEveryByteOfEveryLength) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    std::string text(n, 'x');
+    for (std::size_t i = 0; i < n; ++i)
+      text[i] = static_cast<char>('a' + i);
+    const std::vector<char> a(text.begin(), text.end());
+    std::vector<char> b = a;
+    const std::string_view cellA(a.data(), n);
+    EXPECT_TRUE(sameCell(cellA, std::string_view(b.data(), n))) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = ',';
+      EXPECT_FALSE(sameCell(cellA, std::string_view(b.data(), n))) << n << " at " << i;
+      b[i] = a[i];
+    }
+    EXPECT_FALSE(sameCell(cellA, text + "a")) << n;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "relation/join/index/index_build.h"
 #include "relation/join/index/index_slots.h"
 #include "relation/join/prefetch.h"
+#include "text/cell_bytes.h"
 
 namespace natjoin {
 
@@ -14,21 +15,6 @@ using namespace slots;
 static uint64_t mix(uint64_t h) {
   h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
   return h ^ (h >> 29);
-}
-
-// The last `n` (< 8) bytes of a cell as one word, in at most three loads
-// instead of a step per byte: two overlapping loads of four bytes, or the
-// first, middle and last byte, which are all the bytes of 1 to 3.
-static uint64_t tailWord(const char* p, std::size_t n) {
-  if (n >= 4) {
-    uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    return uint64_t{first} << 32 | last;
-  }
-  if (n == 0) return 0;
-  const auto byte = [&](std::size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
-  return byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
 }
 
 // A fast hash of short texts; equal keys are still compared byte for byte.
@@ -53,10 +39,10 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
 
 bool slots::keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
   const std::string_view row = rowFrom(*index.relation, start);
-  if (index.keyCols.size() == 1) return cellOf(row, index.keyCols[0]) == key[0];
+  if (index.keyCols.size() == 1) return sameCell(cellOf(row, index.keyCols[0]), key[0]);
   Cells cells, scratch;
   appendCellsAt(row, index.keyCols, cells, scratch);
-  return std::equal(cells.begin(), cells.end(), key);
+  return std::equal(cells.begin(), cells.end(), key, sameCell);
 }
 
 namespace {
@@ -212,6 +198,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   }
   const IndexTable& table = *index.table;
   const Tabla& relation = *index.relation;
+  const std::size_t head = headBytes(relation);
   std::vector<RowStart>& singles = scratch.singles;
   std::vector<uint64_t>& hashes = scratch.hashes;
   std::vector<std::size_t>& at = scratch.at;  // each probe's first slot of the key's tag, or free
@@ -233,7 +220,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
     if (slot & kSeveral)
       prefetch(&table.groupStart[slot & kValue]);
     else
-      prefetchHead(rowFrom(relation, slot & kValue));
+      prefetchHead(rowFrom(relation, slot & kValue), head);
   }
   for (const std::size_t i : at) {
     const uint64_t slot = table.slots[i];
@@ -241,7 +228,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   }
   for (const std::size_t i : at) {
     const uint64_t slot = table.slots[i];
-    if (slot & kSeveral) prefetchHead(rowFrom(relation, firstRowOf(index, slot)));
+    if (slot & kSeveral) prefetchHead(rowFrom(relation, firstRowOf(index, slot)), head);
   }
   // The probes go on from there: the slots before hold other tags.
   for (std::size_t i = 0; i < count; ++i) {

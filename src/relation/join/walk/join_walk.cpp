@@ -55,8 +55,10 @@ Walk::Walk(const JoinInput& input) : in(input) {
   partCols.reserve(input.plan.steps.keySources.items.size());
   keyParts.items.reserve(input.plan.steps.keySources.items.size());
   keyParts.reserveLists(steps);
-  for (std::size_t s = 0; s < steps; ++s)
+  for (std::size_t s = 0; s < steps; ++s) {
     addKeyParts(*this, input.plan.steps[s]);
+    heads.push_back(headBytes(relationAt(input, s)));
+  }
 }
 
 void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys) {
@@ -69,8 +71,8 @@ void batchKeys(Walk& w, std::size_t step, const std::vector<RowStart>& partials,
   // One load per source row, however many of its columns the key takes.
   for (std::size_t p = 0; p < partials.size(); p += step) {
     for (const KeyPart& part : key.parts) {
-      const Tabla& source = relationAt(w.in, static_cast<std::size_t>(part.step));
-      prefetchHead(rowFrom(source, partials[p + static_cast<std::size_t>(part.step)]));
+      const auto source = static_cast<std::size_t>(part.step);
+      prefetchHead(rowFrom(relationAt(w.in, source), partials[p + source]), w.heads[source]);
     }
   }
   for (std::size_t p = 0; p < partials.size(); p += step)
@@ -93,12 +95,13 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
 
 void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans) {
   constexpr std::size_t kAtMost = 16;  // rows per span: later ones load while the first are read
+  const std::size_t head = headBytes(t);
   for (const RowSpan& span : spans) {
     // A one-row span's row was read when the lookup confirmed it.
     if (span.size() < 2) continue;
     const RowStart* end = span.begin + std::min(span.size(), kAtMost);
     for (const RowStart* row = span.begin; row != end; ++row)
-      prefetchHead(rowFrom(t, *row));
+      prefetchHead(rowFrom(t, *row), head);
   }
 }
 
