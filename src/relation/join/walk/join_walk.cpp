@@ -55,10 +55,10 @@ Walk::Walk(const JoinInput& input) : in(input) {
   partCols.reserve(input.plan.steps.keySources.items.size());
   keyParts.items.reserve(input.plan.steps.keySources.items.size());
   keyParts.reserveLists(steps);
-  for (std::size_t s = 0; s < steps; ++s) {
+  for (std::size_t s = 0; s < steps; ++s)
     addKeyParts(*this, input.plan.steps[s]);
+  for (std::size_t s = 0; s < buffered; ++s)
     heads.push_back(headBytes(relationAt(input, s)));
-  }
 }
 
 void appendKey(Walk& w, std::size_t step, const RowStart* partial, Cells& keys) {

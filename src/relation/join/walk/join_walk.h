@@ -43,13 +43,13 @@ struct Walk {
   // The columns of each step's key parts, in order; a step's begin where
   // its key sources begin in the plan.
   std::vector<int32_t> partCols;
-  Ragged<KeyPart> keyParts;        // of each step's key, in order
-  std::vector<std::size_t> heads;  // headBytes of each step's relation
+  Ragged<KeyPart> keyParts;  // of each step's key, in order
   // Per step of a batched walk (none for a depth-first one):
   std::vector<std::vector<RowStart>> frontier;  // partial rows handed to each step
   std::vector<std::vector<RowSpan>> spans;      // their rows at that step
   std::vector<LookupScratch> lookups;           // backing those spans
   std::vector<Cells> keys;                      // their keys for that step
+  std::vector<std::size_t> heads;               // headBytes of the step's relation
   Cells scratch;
 };
 
