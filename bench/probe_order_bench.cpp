@@ -1,7 +1,7 @@
 // What a partitioned join would save on the index lookups: the slots of a
 // table the size of chain3 x10's indexes (100 MiB, in huge pages as the
-// join's tables are), read in the order the walk reads them (random,
-// batches of 64 fetched ahead) against the same lookups put in slot order
+// join's tables are), read in the order the walk reads them (random, in
+// the walk's batches, fetched ahead) against the same lookups put in slot order
 // a window at a time by a radix partition, as a partitioned probe would.
 // The partition pass and the lookups in partitioned order are timed apart.
 // Only the slots are read: a lookup's other miss, the row's text, stays at
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "relation/huge_pages.h"
+#include "relation/join/walk/join_walk.h"
 
 namespace {
 
@@ -49,14 +50,15 @@ const std::vector<uint32_t>& probes() {
   return all;
 }
 
-// The walk's order: batches of 64, every slot of a batch fetched ahead.
+// The walk's order: batches of its size, every slot of a batch fetched ahead.
 void RandomOrderBatched(benchmark::State& state) {
   const Table& slots = table();
   const std::vector<uint32_t>& p = probes();
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (std::size_t b = 0; b < p.size(); b += 64) {
-      const std::size_t end = std::min(p.size(), b + 64);
+    constexpr std::size_t kBatch = natjoin::walk_detail::kBatch;
+    for (std::size_t b = 0; b < p.size(); b += kBatch) {
+      const std::size_t end = std::min(p.size(), b + kBatch);
       for (std::size_t i = b; i < end; ++i)
         __builtin_prefetch(&slots[p[i]]);
       for (std::size_t i = b; i < end; ++i)

@@ -93,9 +93,8 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
   return row.number();
 }
 
-void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans) {
+void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans, std::size_t head) {
   constexpr std::size_t kAtMost = 16;  // rows per span: later ones load while the first are read
-  const std::size_t head = headBytes(t);
   for (const RowSpan& span : spans) {
     // A one-row span's row was read when the lookup confirmed it.
     if (span.size() < 2) continue;

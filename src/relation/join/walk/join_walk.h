@@ -67,7 +67,8 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
                       std::vector<RowStart>& batch);
 
 // Starts loading the text of the rows that the callback is about to read.
-void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans);
+// `head` is headBytes(t), which the walk keeps per step.
+void prefetchRows(const Tabla& t, const std::vector<RowSpan>& spans, std::size_t head);
 
 namespace walk_detail {
 
@@ -94,7 +95,7 @@ bool expand(Walk& w, std::size_t step, const std::vector<RowStart>& partials, On
   const std::size_t width = w.in.plan.steps[step].keySources.size();
   findRowsBatch(w.in.indexes[step], w.keys[step], width, spans, w.lookups[step]);
   if (step + 1 == w.in.plan.steps.size()) {
-    prefetchRows(relationAt(w.in, step), spans);
+    prefetchRows(relationAt(w.in, step), spans, w.heads[step]);
     for (std::size_t i = 0; i < spans.size(); ++i) {
       if (!onLast(&partials[i * step], spans[i])) return false;
     }
