@@ -6,6 +6,7 @@
 // The partition pass and the lookups in partitioned order are timed apart.
 // Only the slots are read: a lookup's other miss, the row's text, stays at
 // random in any order of the slots unless the text is copied in slot order.
+// SlotThenRowBatched adds that miss, for the memory a whole lookup waits on.
 //   build/probe_order_bench [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,54 @@ void RandomOrderBatched(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
 
+// A text of chain3 x10's size (10 million rows of 16 bytes), in huge pages
+// as a large block's text is.
+constexpr std::size_t kRowBytes = 16;
+constexpr std::size_t kRows = 10'000'000;
+
+const Table& text() {
+  static const Table words = [] {
+    Table t(kRows * kRowBytes / sizeof(uint64_t));
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = i;
+    return t;
+  }();
+  return words;
+}
+
+// Where the row of a slot starts: anywhere in the text, as in an index.
+std::size_t rowWordOf(uint64_t slot) {
+  return (slot >> 8) % kRows * (kRowBytes / sizeof(uint64_t));
+}
+
+// A whole lookup's memory, as the walk reaches it: the slot, then the row's
+// text that the slot points to, each round of a batch fetched first. What
+// the walk's lookups cost beyond this is their own work (cutting and
+// hashing keys, comparing them with the rows).
+void SlotThenRowBatched(benchmark::State& state) {
+  const Table& slots = table();
+  const Table& rows = text();
+  const std::vector<uint32_t>& p = probes();
+  constexpr std::size_t kBatch = natjoin::walk_detail::kBatch;
+  std::size_t at[kBatch];
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (std::size_t b = 0; b < p.size(); b += kBatch) {
+      const std::size_t n = std::min(p.size() - b, kBatch);
+      for (std::size_t i = 0; i < n; ++i)
+        __builtin_prefetch(&slots[p[b + i]]);
+      for (std::size_t i = 0; i < n; ++i) {
+        at[i] = rowWordOf(slots[p[b + i]]);
+        __builtin_prefetch(&rows[at[i]]);
+      }
+      for (std::size_t i = 0; i < n; ++i)
+        sum += rows[at[i]];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * p.size()));
+}
+
 // One window of probes into slot order by their top bits (one counting
 // pass), each keeping its place in the window so that results can go back.
 void partition(const uint32_t* probe, std::size_t n, std::vector<std::size_t>& counts,
@@ -126,6 +175,7 @@ void PartitionedLookups(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RandomOrderBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlotThenRowBatched)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartitionPass)->Arg(1 << 16)->Arg(1 << 20)->Arg(kProbes)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartitionedLookups)
     ->Arg(1 << 16)

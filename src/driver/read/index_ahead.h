@@ -4,10 +4,9 @@
 // until the next block's header is read: the worker builds only beside
 // reading, and relations read while a build runs wait, so the reader never
 // waits. Once the input is read, the calling thread builds what still
-// waits, a large index with a helper thread, while the worker finishes its
-// build: the last block's index is built by two threads rather than one,
-// the other idle. Only where a helper thread pays (see
-// driver/helper_threads.h).
+// waits while the worker finishes its build, so that two threads build
+// rather than one while the other idles. Each index is built by one
+// thread. Only where a helper thread pays (see driver/helper_threads.h).
 #pragma once
 
 #include <cstddef>
