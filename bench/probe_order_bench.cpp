@@ -91,9 +91,9 @@ std::size_t rowWordOf(uint64_t slot) {
 }
 
 // A whole lookup's memory, as the walk reaches it: the slot, then the row's
-// text that the slot points to, each round of a batch fetched first. What
-// the walk's lookups cost beyond this is their own work (cutting and
-// hashing keys, comparing them with the rows).
+// text that the slot points to, each round of a batch fetched first: the
+// least a lookup of the walk waits for. Inside a run it waits longer
+// (doc/engine.md has both figures).
 void SlotThenRowBatched(benchmark::State& state) {
   const Table& slots = table();
   const Table& rows = text();
