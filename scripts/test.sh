@@ -38,7 +38,7 @@ ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
   -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL_WRITE=OFF -DNATJOIN_EARLY_INDEX=OFF \
   -DNATJOIN_VECTOR_CUT=OFF -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF \
-  -DNATJOIN_PAGE_AHEAD=OFF
+  -DNATJOIN_PAGE_AHEAD=OFF -DNATJOIN_FORMATTED_TAILS=OFF
 cmake --build build-plain -j2
 ctest --test-dir build-plain --output-on-failure --no-tests=error -j2
 

@@ -150,7 +150,8 @@ struct Run {
 // Walks one chunk with the worker's buffers, its writer pointed at the
 // chunk's stream. With `progress`, the line moves as the chunk's rows are
 // made and while the chunk waits for its turn.
-bool writeChunk(Run& run, std::size_t k, RowWorker& worker, Progress* progress) {
+bool writeChunk(Run& run, std::size_t k, RowWorker& worker, FormattedTails& tails,
+                Progress* progress) {
   std::function<void()> whileWaiting;
   if (progress != nullptr)
     whileWaiting = [&run, progress] { showProgress(*progress, Stage::writing, run.rows); };
@@ -161,6 +162,7 @@ bool writeChunk(Run& run, std::size_t k, RowWorker& worker, Progress* progress) 
   const int32_t rows = relationAt(*run.join.input, 0).rowNumber;
   const int32_t from = static_cast<int32_t>(k) * run.chunkRows;
   RowSink sink{run.join, writer, {}, false, progress, run.rows};
+  sink.tails = &tails;
   forEachResultRowIn(run.join, sink, from, std::min(rows, from + run.chunkRows));
   run.rows += sink.rows;
   const bool written = flushWriter(writer) && buffer.finish();
@@ -174,8 +176,9 @@ bool writeChunk(Run& run, std::size_t k, RowWorker& worker, Progress* progress) 
 // thread that was given `progress` shows it.
 void work(Run& run, RowWorker& worker, Progress* progress) {
   try {
+    FormattedTails tails(run.join);
     for (std::size_t k; !run.failed && (k = run.next++) < run.chunks;) {
-      if (!writeChunk(run, k, worker, progress)) {
+      if (!writeChunk(run, k, worker, tails, progress)) {
         run.failed = true;
         run.turns.stop();
       }

@@ -36,6 +36,13 @@ bool RowSink::operator()(const RowStart* partial, RowSpan last) {
     showProgress(*progress, Stage::writing, rowsBefore + rows);
   }
   makePrefix(partial);
+  if (tails != nullptr) {
+    const Tails kept = tails->of(last);
+    if (kept.count > 0) {
+      writeFormatted(last, kept);
+      return !out.failed;
+    }
+  }
   for (const RowStart* row = last.begin; row != last.end; ++row)
     writeRow(*row);
   return !out.failed;
@@ -88,6 +95,30 @@ void RowSink::writeRow(RowStart start) {
   }
   *at++ = '\n';
   endLines(out, static_cast<std::size_t>(at - begin));
+}
+
+void RowSink::writeFormatted(RowSpan last, const Tails& kept) {
+  const std::size_t most = kept.count * prefixSize + (kept.ends[kept.count] - kept.ends[0]);
+  if (most > kWriterCapacity) {
+    const std::size_t lastRelation = join.relations.size() - 1;
+    if (kept.count == 1)
+      return writeLongRow(rowFrom(join.relations[lastRelation], *last.begin),
+                          join.plan.keptCols[lastRelation]);
+    // Row by row, so that each line gets the whole buffer.
+    for (std::size_t j = 0; j < kept.count; ++j)
+      writeFormatted(RowSpan{last.begin + j, last.begin + j + 1},
+                     Tails{kept.bytes, kept.ends + j, 1});
+    return;
+  }
+  char* const begin = room(out, most);
+  char* at = begin;
+  for (std::size_t j = 0; j < kept.count; ++j) {
+    const std::string_view row = kept.row(j);
+    std::memcpy(at, prefix.data(), prefixSize);
+    std::memcpy(at + prefixSize, row.data(), row.size());
+    at += prefixSize + row.size();
+  }
+  endLines(out, most);
 }
 
 void RowSink::writeLongRow(std::string_view row, Slice<int32_t> kept) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/progress.h"
+#include "driver/write/formatted_tails.h"
 #include "driver/write/line_writer.h"
 #include "relation/join/join.h"
 
@@ -26,6 +27,9 @@ struct RowSink {
   uint64_t rows = 0;             // rows written so far
   uint64_t nextShow = 0;
   std::size_t prefixSize = 0;
+  // The last relation's rows formatted once for groups that repeat, when
+  // given: kept by the caller across sinks of one walk's rows.
+  FormattedTails* tails = nullptr;
 
   // Writes the rows; false once a write has failed.
   bool operator()(const RowStart* partial, RowSpan last);
@@ -33,6 +37,8 @@ struct RowSink {
  private:
   void makePrefix(const RowStart* partial);
   void writeRow(RowStart start);
+  // The rows of `last`, formatted in `kept`.
+  void writeFormatted(RowSpan last, const Tails& kept);
   // A row longer than the output buffer, cell by cell.
   void writeLongRow(std::string_view row, Slice<int32_t> kept);
 };

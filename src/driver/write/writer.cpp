@@ -44,7 +44,9 @@ uint64_t writeResult(LineWriter& output, const PreparedJoin* join, Progress* pro
     if (!workers.empty()) {
       rows = writeRowsInParallel(*join, output, workers, kWriteChunkRows, progress);
     } else {
+      FormattedTails tails(*join);
       RowSink sink{*join, output, {}, false, progress};
+      sink.tails = &tails;
       forEachResultRow(*join, sink);
       rows = sink.rows;
     }
