@@ -36,7 +36,7 @@ bool RowSink::operator()(const RowStart* partial, RowSpan last) {
     showProgress(*progress, Stage::writing, rowsBefore + rows);
   }
   makePrefix(partial);
-  if (tails != nullptr) {
+  if (tails != nullptr && last.size() > 1) {
     const Tails kept = tails->of(last);
     if (kept.count > 0) {
       writeFormatted(last, kept);
