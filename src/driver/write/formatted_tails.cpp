@@ -66,22 +66,27 @@ uint32_t FormattedTails::keep(RowSpan last) {
 uint32_t FormattedTails::format(RowSpan last) {
   const std::size_t bytesBefore = bytes_.size(), endsBefore = ends_.size();
   ends_.push_back(static_cast<uint32_t>(bytes_.size()));
-  for (const RowStart* row = last.begin; row != last.end; ++row) {
+  bool fits = true;
+  for (const RowStart* row = last.begin; fits && row != last.end; ++row) {
     bool hasCells = separated_;
     forKeptCells(rowFrom(*relation_, *row), kept_, [&](std::string_view cell) {
+      // Checked before the cell is appended, so that a huge cell never
+      // grows the buffer past the budget (3: a separator and a line end).
+      fits = fits && bytes_.size() + cell.size() + 3 <= kBudget;
+      if (!fits) return;
       if (hasCells) bytes_.append(", ");
       bytes_.append(cell);
       hasCells = true;
     });
+    fits = fits && bytes_.size() < kBudget;
+    if (!fits) break;
     bytes_.push_back('\n');
-    if (bytes_.size() > kBudget) {
-      bytes_.resize(bytesBefore);
-      ends_.resize(endsBefore);
-      return kTooLarge;
-    }
     ends_.push_back(static_cast<uint32_t>(bytes_.size()));
   }
-  return static_cast<uint32_t>(endsBefore);
+  if (fits) return static_cast<uint32_t>(endsBefore);
+  bytes_.resize(bytesBefore);
+  ends_.resize(endsBefore);
+  return kTooLarge;
 }
 
 void FormattedTails::dropAll() {

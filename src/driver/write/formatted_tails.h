@@ -47,8 +47,8 @@ class FormattedTails {
   // The formatted rows of `last`, each the separator that follows the
   // partial row's cells (when it has any), the row's kept cells with ", "
   // between them and the line end; none when `last` is not kept (not a
-  // group of the index, or not met twice in a row at its slot). Valid
-  // until the next call.
+  // group of the index, met for the first time since it took its slot, or
+  // past the budget). Valid until the next call.
   Tails of(RowSpan last);
 
  private:
