@@ -49,7 +49,7 @@ void readAll(benchmark::State& state, const std::string& input) {
     std::istringstream in(input);
     LineWriter out = openWriter(sink);
     Diagnostics diagnostics;
-    benchmark::DoNotOptimize(readInput(in, out, diagnostics, nullptr, nullptr, nullptr));
+    benchmark::DoNotOptimize(readInput(in, out, diagnostics, nullptr, nullptr));
     benchmark::DoNotOptimize(tablak.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

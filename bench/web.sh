@@ -13,8 +13,7 @@ shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3)
 
 bash scripts/build-web.sh >/dev/null
-cmake -S . -B build-single -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF -DNATJOIN_PARALLEL_WRITE=OFF \
-  -DNATJOIN_EARLY_INDEX=OFF >/dev/null
+cmake -S . -B build-single -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF -DNATJOIN_PARALLEL=OFF >/dev/null
 cmake --build build-single -j2 --target natjoin >/dev/null
 source bench/timing.sh
 

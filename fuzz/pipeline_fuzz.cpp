@@ -1,5 +1,7 @@
 // Fuzz target: the whole run (read, join, write) on arbitrary bytes, in
-// memory. Checks what must hold for every input: the output begins with the
+// memory, on a pool of several workers with morsels of two rows, so that
+// small inputs cross morsel, round and region boundaries on every parallel
+// path. Checks what must hold for every input: the output begins with the
 // input copy, a result section follows with its schema line, and the
 // indexed join equals the literal one whenever the product is small.
 #include <algorithm>
@@ -55,10 +57,10 @@ bool smallProduct() {
   return columns <= 16;
 }
 
-void compareWithLiteralJoin() {
+void compareWithLiteralJoin(Pool& pool) {
   if (!smallProduct()) return;
   const Tabla literal = productJoin(tablak);
-  const Tabla result = indexJoin(tablak).relation;
+  const Tabla result = indexJoin(tablak, &pool).relation;
   require(literal.colNumber == result.colNumber && literal.rowNumber == result.rowNumber);
   Cells a, b;
   for (int32_t c = 0; c < literal.colNumber; ++c)
@@ -73,6 +75,7 @@ void compareWithLiteralJoin() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static Pool pool(3, 2);
   const std::string input(reinterpret_cast<const char*>(data), size);
   relNumber = 0;
   tablak.clear();
@@ -87,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Results are streamed, so a huge one would only cost time here.
   std::unique_ptr<PreparedJoin> join;
   const auto small = [&] { return !join->input || boundRows(*join->input) <= 4096; };
-  if (execJoin(join) == JoinStatus::ok && join && small()) {
-    compareWithLiteralJoin();
-    checkProducts(diagnostics, tablak, writeResult(writer, join.get()));
+  if (execJoin(join, pool) == JoinStatus::ok && join && small()) {
+    compareWithLiteralJoin(pool);
+    checkProducts(diagnostics, tablak, writeResult(writer, join.get(), pool));
   }
   std::ostringstream warnings;
   printDiagnostics(diagnostics, "in.txt", warnings);

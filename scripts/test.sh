@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds natjoin and runs every test: the suite as released, the browser
 # page's tests, the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the tests that run helper threads under
+# UndefinedBehaviorSanitizer, the tests that run the pool's workers under
 # ThreadSanitizer, the suite with every piece of speed machinery switched
 # off, the committed fuzz units, the Windows build under wine, and the
 # release archives.
@@ -26,8 +26,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNATJOIN_SANITIZ
 cmake --build build-sanitize -j2
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j2
 
-# ThreadSanitizer: the unit tests and the checks whose inputs are large
-# enough that every helper thread runs (tests/CMakeLists.txt names them).
+# ThreadSanitizer: the unit tests, which run every parallel stage at more
+# workers than processors, and the checks whose inputs are large enough
+# that every stage runs on all processors (tests/CMakeLists.txt names them).
 export TSAN_OPTIONS=halt_on_error=1:exitcode=86
 cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNATJOIN_THREAD_SANITIZE=ON
 cmake --build build-thread -j2
@@ -36,7 +37,7 @@ ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
 # Every piece of speed machinery switched off: the plain paths they stand
 # in for still build and give the same output (bench/onoff.sh measures them).
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
-  -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL_WRITE=OFF -DNATJOIN_EARLY_INDEX=OFF \
+  -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL=OFF \
   -DNATJOIN_VECTOR_CUT=OFF -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF \
   -DNATJOIN_PAGE_AHEAD=OFF -DNATJOIN_FORMATTED_TAILS=OFF
 cmake --build build-plain -j2

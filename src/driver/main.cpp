@@ -25,6 +25,7 @@
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/read/reader.h"
+#include "driver/workers.h"
 #include "driver/write/line_writer.h"
 #include "driver/write/writer.h"
 #include "relation/globals.h"
@@ -134,9 +135,8 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
                       Diagnostics& diagnostics, Progress& progress) {
   ReadStatus read;
   int error = 0;
-  IndexAhead ahead;
   try {
-    read = readInput(input, output, diagnostics, &error, &progress, &ahead);
+    read = readInput(input, output, diagnostics, &error, &progress);
   } catch (const std::bad_alloc&) {
     read = ReadStatus::tooLarge;
   }
@@ -145,11 +145,12 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
     showProgress(progress, Stage::indexing, 0);
+    Pool pool(runWorkers());
     std::unique_ptr<PreparedJoin> join;
-    if (execJoin(join, takeIndexesAhead(ahead)) != JoinStatus::ok)
+    if (execJoin(join, pool) != JoinStatus::ok)
       return {kResultTooLarge,
               "the result would hold more than " + std::to_string(kMaxCount) + " rows"};
-    const uint64_t rows = writeResult(output, join.get(), &progress);
+    const uint64_t rows = writeResult(output, join.get(), pool, &progress);
     checkProducts(diagnostics, tablak, rows);
   } catch (const std::bad_alloc&) {
     return {kResultTooLarge, "the join does not fit in the memory available"};

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "relation/huge_room.h"
 #include "relation/page_advice.h"
@@ -72,6 +73,18 @@ struct HugePages {
     if (isLarge(n)) return std::free(p);
 #endif
     std::allocator<T>().deallocate(p, n);
+  }
+
+  // An element made without a value is left as the memory holds it: a
+  // table is written whole, by the workers that build it, right after it
+  // is made (resize, then write).
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 
   template <typename U>

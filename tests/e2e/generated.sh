@@ -94,30 +94,28 @@ case $check in
       echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 0 99999 | awk '{print $1 ", x" $1}'; echo; } >section.txt
     expect_result ;;
-  index_built_while_later_blocks_are_read)
-    # Every helper thread runs: S (of 2^15 rows or more) is indexed on a
-    # second thread while T is read, and the join takes that index; T, the
-    # last block, is indexed once the input is read, by the main thread
-    # while the helper may still be on S; R's 100 000 rows are walked and
-    # written in chunks on two threads.
+  large_join_on_every_worker)
+    # Every parallel stage runs on the pool: S and T (of more than one
+    # morsel of rows) are indexed by the workers region by region, and R's
+    # 100 000 rows are walked and written in morsels.
     { echo "join(R, S, T)"; echo "R(a int)"; seq 0 99999; echo
       echo "S(a int, b int)"; seq 99999 -1 0 | awk '{print $1 ", " ($1 * 7) % 100000}'; echo
       echo "T(b int, c char(9))"; seq 0 139999 | awk '{print $1 ", t" $1}'; echo; } >in.txt
     { echo "result( a int, b int, c char(9))"
       seq 0 99999 | awk '{b = ($1 * 7) % 100000; print $1 ", " b ", t" b}'; echo; } >section.txt
     expect_result ;;
-  block_read_again_replaces_an_early_index)
-    # S is indexed while later lines are read; its second block replaces it
-    # (on a second thread), and R's rows are written on two threads.
+  block_read_again_replaces_the_relation)
+    # S's second block replaces the first before anything is indexed, and
+    # R's rows are written in morsels.
     { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
       echo "S(a int, b char(9))"; seq 0 59999 | awk '{print $1 ", old" $1}'; echo
       echo "S(a int, b char(9))"; seq 99999 -1 60000 | awk '{print $1 ", new" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 60000 99999 | awk '{print $1 ", new" $1}'; echo; } >section.txt
     expect_result ;;
-  file_size_limit_is_a_write_failure | file_size_limit_while_two_threads_write)
+  file_size_limit_is_a_write_failure | file_size_limit_while_workers_write)
     if [[ $check == file_size_limit_is_a_write_failure ]]; then
       { echo "join(R)"; echo "R(a int)"; seq 1 100000; } >in.txt
-    else  # the result, walked and written in chunks on two threads, passes the limit
+    else  # the result, walked and written in morsels by the workers, passes the limit
       { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
         echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     fi

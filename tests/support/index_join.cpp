@@ -32,10 +32,12 @@ struct Collector {
 
 }  // namespace
 
-JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::vector<EarlyIndex> early) {
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, Pool* pool) {
   if (relations.empty()) return {};
   JoinStatus status;
-  const std::unique_ptr<PreparedJoin> join = prepareJoin(relations, status, std::move(early));
+  Pool alone(1);
+  const std::unique_ptr<PreparedJoin> join =
+      prepareJoin(relations, status, pool != nullptr ? *pool : alone);
   if (status != JoinStatus::ok) return {status, {}};
   Collector collector{*join, {}};
   forEachResultRow(*join, collector);

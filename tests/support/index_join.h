@@ -15,6 +15,8 @@ struct JoinOutcome {
   JoinStatus status = JoinStatus::ok;
   Tabla relation;
 };
-JoinOutcome indexJoin(const std::vector<Tabla>& relations, std::vector<EarlyIndex> early = {});
+// Built on the workers of `pool`, or on the calling thread alone when none
+// is given.
+JoinOutcome indexJoin(const std::vector<Tabla>& relations, Pool* pool = nullptr);
 
 }  // namespace natjoin

@@ -15,7 +15,8 @@ namespace {
 // formatted once per repeated group (`keep`) or cut anew for every line.
 std::string rowsWritten(const std::vector<Tabla>& relations, bool keep) {
   JoinStatus status;
-  const auto join = prepareJoin(relations, status);
+  Pool pool(1);
+  const auto join = prepareJoin(relations, status, pool);
   EXPECT_EQ(status, JoinStatus::ok);
   std::ostringstream out;
   LineWriter w = openWriter(out);

@@ -85,17 +85,18 @@ TEST(Join, ColumnOrderFollowsFirstAppearance) {
 }
 
 TEST(ExecJoin, LeavesResultAloneWithoutRelationsAndTablakUnchanged) {
+  Pool pool(1);
   relNumber = 0;
   tablak.clear();
   std::unique_ptr<PreparedJoin> join;
-  EXPECT_EQ(execJoin(join), JoinStatus::ok);
+  EXPECT_EQ(execJoin(join, pool), JoinStatus::ok);
   EXPECT_EQ(join, nullptr);
   EXPECT_EQ(result.name, "");
   EXPECT_EQ(result.matrix, nullptr);
 
   relNumber = 1;
   tablak = {makeTabla("R", {kA}, {{"1"}})};
-  EXPECT_EQ(execJoin(join), JoinStatus::ok);
+  EXPECT_EQ(execJoin(join, pool), JoinStatus::ok);
   EXPECT_NE(join, nullptr);
   EXPECT_EQ(result.name, "result");
   EXPECT_EQ(columnsOf(result), (std::vector<ColumnName>{kA}));
@@ -199,19 +200,10 @@ TEST(IndexJoin, GroupsOfManyRowsKeepEveryRowInOrder) {
   }
 }
 
-// Every relation after the first indexed early, as if for a walk in
-// join-line order.
-std::vector<EarlyIndex> earlyIndexes(const std::vector<Tabla>& relations) {
-  std::vector<EarlyIndex> early;
-  for (std::size_t k = 1; k < relations.size(); ++k) {
-    early.push_back(planEarlyIndex(relations, k));
-    buildEarlyIndex(early.back());
-  }
-  return early;
-}
-
-// A large index is built in chunks of rows; a group whose rows lie in
-// several chunks still keeps every row, in row order.
+// A large index is built in rounds of morsels of rows, its table cut into
+// regions that workers fill at once; a group whose rows lie in several
+// morsels and rounds still keeps every row, in row order, whatever the
+// number of workers.
 TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   const ColumnName a{"a", "int"}, b{"b", "int"};
   constexpr int kRows = 300000, kKeys = 70001;
@@ -227,7 +219,10 @@ TEST(IndexJoin, LargeIndexKeepsGroupsAcrossChunksInRowOrder) {
   }
   const std::vector<Tabla> relations = {makeTabla("R", {a}, probe), makeTabla("S", {a, b}, rows)};
   EXPECT_EQ(rowsOf(indexJoin(relations).relation), expected);
-  EXPECT_EQ(rowsOf(indexJoin(relations, earlyIndexes(relations)).relation), expected);
+  for (const auto& [workers, morsel] : {std::pair{2, 1000}, {3, 4096}, {8, 77}}) {
+    Pool pool(workers, morsel);
+    EXPECT_EQ(rowsOf(indexJoin(relations, &pool).relation), expected) << workers << " workers";
+  }
 }
 
 // A random relation set: few column names, two types, small value sets, so
@@ -327,38 +322,19 @@ TEST(IndexJoin, EqualsTheLiteralJoinOnLongJoinLines) {
   }
 }
 
-// The join serves its steps from early indexes only where they fit: on
-// join lines in order they all do, on reordered ones those built for
-// another key must be left.
-TEST(EarlyIndex, JoinsEqualTheLiteralJoinWithIndexesBuiltEarly) {
-  for (unsigned seed = 1; seed <= 3000; ++seed) {
+// Random joins built on several workers with morsels of a few rows, so
+// that every index crosses morsel and round boundaries, equal the literal
+// join.
+TEST(IndexJoin, EqualsTheLiteralJoinOnManyWorkers) {
+  Pool pool(3, 2);
+  for (unsigned seed = 1; seed <= 1500; ++seed) {
     std::mt19937 rng(seed);
     const std::vector<Tabla> relations = seed % 2 ? randomRelations(rng) : reorderedRelations(rng);
     const Tabla expected = productJoin(relations);
-    const JoinOutcome fast = indexJoin(relations, earlyIndexes(relations));
+    const JoinOutcome fast = indexJoin(relations, &pool);
     ASSERT_EQ(fast.status, JoinStatus::ok) << "seed " << seed;
     ASSERT_EQ(rowsOf(fast.relation), rowsOf(expected)) << "seed " << seed;
   }
-}
-
-TEST(EarlyIndex, ServesOnlyTheRowsAndKeyItWasBuiltFor) {
-  const ColumnName a{"a", "int"}, b{"b", "int"};
-  std::vector<Tabla> relations = {makeTabla("R", {a}, {{"1"}, {"2"}}),
-                                  makeTabla("S", {a, b}, {{"1", "x"}, {"2", "y"}})};
-  std::vector<EarlyIndex> early = earlyIndexes(relations);
-  const JoinPlan plan = planJoin(relations);
-  RowIndex index;
-  StepPlan otherKey = plan.steps[1];
-  const int32_t column1[] = {1};
-  otherKey.keyCols = {column1, column1 + 1};
-  EXPECT_FALSE(takeEarlyIndex(early, relations, otherKey, index));
-  // A block read again replaces the relation: its new rows are not indexed.
-  const std::vector<Tabla> replaced = {relations[0], makeTabla("S", {a, b}, {{"2", "z"}})};
-  EXPECT_FALSE(takeEarlyIndex(early, replaced, plan.steps[1], index));
-  EXPECT_EQ(rowsOf(indexJoin(replaced, earlyIndexes(relations)).relation), (Rows{{"2", "z"}}));
-  ASSERT_TRUE(takeEarlyIndex(early, relations, plan.steps[1], index));
-  EXPECT_EQ(index.relation, &relations[1]);
-  EXPECT_TRUE(early.empty());
 }
 
 }  // namespace

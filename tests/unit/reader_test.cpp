@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/helper_threads.h"
 #include "driver/memory.h"
-#include "driver/read/index_ahead.h"
 #include "relation/globals.h"
 #include "relation/join/join.h"
 #include "relation/matrix_builder.h"
@@ -146,51 +144,6 @@ TEST(AvailableMemory, IsKnownOnThisPlatform) {
   const std::size_t available = availableMemory();
   EXPECT_GT(available, 0u);
   EXPECT_LT(available, SIZE_MAX);
-}
-
-// Relations read while a build runs wait in a queue, and the worker takes
-// them only once the next block is being read; a block read again drops
-// what waits for the relation it replaces. Whatever the timing, each
-// relation is served by an index of its rows as last read.
-TEST(IndexAhead, QueuedIndexesServeTheRelationsAsLastRead) {
-  const ColumnName a{"a", "int"}, b{"b", "int"}, c{"c", "int"}, d{"d", "int"};
-  auto numbers = [](int32_t from, int32_t count, int32_t step) {
-    std::vector<std::vector<std::string>> rows;
-    for (int32_t i = 0; i < count; ++i)
-      rows.push_back({std::to_string(from + i * step), std::to_string(i)});
-    return rows;
-  };
-  constexpr int32_t kRows = 40000;  // large enough to be indexed ahead
-#if defined(NATJOIN_NO_EARLY_INDEX)
-  GTEST_SKIP() << "indexes are not built ahead in this build";
-#endif
-  if (!helperThreadPays(HelperWork::indexAhead, kRows))
-    GTEST_SKIP() << "needs a second processor and no address-space limit";
-  std::vector<Tabla> relations = {makeTabla("R", {a, b}, numbers(0, kRows, 1)),
-                                  makeTabla("S", {a, c}, numbers(0, kRows, 2)),
-                                  makeTabla("T", {a, d}, numbers(0, kRows, 3))};
-  auto readAhead = [&]() {
-    std::vector<Tabla> read = relations;
-    IndexAhead ahead;
-    indexAhead(ahead, read, 1);
-    readingOn(ahead);  // the worker builds beside the next block
-    indexAhead(ahead, read, 2);
-    readingOn(ahead);
-    relations[2] = makeTabla("T", {a, d}, numbers(1, kRows, 3));  // read again
-    read[2] = relations[2];
-    indexAhead(ahead, read, 2);
-    return takeIndexesAhead(ahead);
-  };
-  const std::vector<Tabla> firstRead = relations;
-  std::vector<EarlyIndex> early = readAhead();
-  const JoinPlan plan = planJoin(relations);
-  RowIndex index;
-  for (std::size_t s = 1; s < 3; ++s)
-    EXPECT_TRUE(takeEarlyIndex(early, relations, plan.steps[s], index)) << "step " << s;
-  relations = firstRead;
-  const JoinOutcome joined = indexJoin(relations, readAhead());
-  EXPECT_EQ(rowsOf(joined.relation), rowsOf(indexJoin(relations).relation));
-  EXPECT_GT(joined.relation.rowNumber, 0);
 }
 
 }  // namespace

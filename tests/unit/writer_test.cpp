@@ -25,10 +25,11 @@ std::string written(std::vector<Tabla> relations) {
   relNumber = static_cast<int32_t>(relations.size());
   tablak = std::move(relations);
   std::unique_ptr<PreparedJoin> join;
-  EXPECT_EQ(execJoin(join), JoinStatus::ok);
+  Pool pool(1);
+  EXPECT_EQ(execJoin(join, pool), JoinStatus::ok);
   std::ostringstream out;
   LineWriter w = openWriter(out);
-  writeResult(w, join.get());
+  writeResult(w, join.get(), pool);
   flushWriter(w);
   relNumber = 0;
   tablak.clear();

@@ -56,7 +56,6 @@ struct Reading {
   LineReader lines;  // which copies the lines read to the output
   InputWatch watch;
   Progress* progress = nullptr;
-  IndexAhead* ahead = nullptr;
   std::size_t memory = 0;  // bytes the data may still take
 };
 
@@ -178,10 +177,8 @@ ReadStatus readBlocks(Reading& r, Names& names) {
     }
     BlockWatch block{names.expected(), r.lines.lineNumber, line};
     noteHeaderLine(r.watch.diagnostics, names.index, r.lines.lineNumber);
-    if (r.ahead != nullptr) readingOn(*r.ahead);  // the indexes queued are built beside this block
     const ReadStatus status = readBlock(r, block, normalised, tablak[names.index]);
     if (status != ReadStatus::ok) return status;
-    if (r.ahead != nullptr) indexAhead(*r.ahead, tablak, names.index);
     names.advance();
     r.watch.caseVariantLine = 0;
     lookingFrom = r.lines.lineNumber + 1;
@@ -211,8 +208,8 @@ ReadStatus readJoinLineAndBlocks(Reading& r) {
 }  // namespace
 
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError, Progress* progress, IndexAhead* ahead) {
-  Reading r{openLines(input, &output), InputWatch(diagnostics), progress, ahead};
+                     int* systemError, Progress* progress) {
+  Reading r{openLines(input, &output), InputWatch(diagnostics), progress};
   ReadStatus status;
   try {
     status = readJoinLineAndBlocks(r);

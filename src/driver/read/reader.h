@@ -19,7 +19,6 @@
 
 #include "driver/checks/diagnostics.h"
 #include "driver/progress.h"
-#include "driver/read/index_ahead.h"
 #include "driver/write/line_writer.h"
 
 namespace natjoin {
@@ -32,10 +31,8 @@ enum class ReadStatus {
 };
 
 // A failed read leaves the system's errno for it in `systemError`, if given;
-// a long one shows its `progress`, if given; each relation read is offered
-// to `ahead`, if given, to be indexed while the next ones are read.
+// a long one shows its `progress`, if given.
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError = nullptr, Progress* progress = nullptr,
-                     IndexAhead* ahead = nullptr);
+                     int* systemError = nullptr, Progress* progress = nullptr);
 
 }  // namespace natjoin

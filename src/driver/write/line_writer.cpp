@@ -8,8 +8,6 @@ namespace natjoin {
 
 namespace {
 
-constexpr std::size_t kFlushAt = kWriterCapacity / 2;
-
 void noteFailure(LineWriter& w) {
   if (!w.failed) w.error = errno;
   w.failed = true;
@@ -40,10 +38,10 @@ void passAll(LineWriter& w) {
 
 }  // namespace
 
-LineWriter openWriter(std::ostream& out) {
+LineWriter openWriter(std::ostream& out, std::size_t capacity) {
   LineWriter w;
   w.out = &out;
-  w.capacity = kWriterCapacity;
+  w.capacity = capacity;
   w.data.reset(new char[w.capacity]);
   return w;
 }
@@ -68,7 +66,7 @@ void append(LineWriter& w, std::string_view text) {
 void endLines(LineWriter& w, std::size_t n) {
   w.size += n;
   w.complete = w.size;
-  if (w.size >= kFlushAt) passCompleteLines(w);
+  if (w.size >= w.capacity / 2) passCompleteLines(w);
 }
 
 void endLine(LineWriter& w) {
@@ -84,7 +82,7 @@ void writeLine(LineWriter& w, std::string_view text) {
 void writeLines(LineWriter& w, std::string_view lines) {
   append(w, lines);
   w.complete = w.size;
-  if (w.size >= kFlushAt) passCompleteLines(w);
+  if (w.size >= w.capacity / 2) passCompleteLines(w);
 }
 
 bool flushWriter(LineWriter& w) {

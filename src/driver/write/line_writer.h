@@ -21,12 +21,15 @@ struct LineWriter {
   int error = 0;             // errno of the first failure, when the system gave one
 };
 
-// The most bytes that room() hands out at once.
+// The most bytes that room() hands out at once, unless the writer was
+// opened with another capacity.
 constexpr std::size_t kWriterCapacity = std::size_t{1} << 20;
 
-LineWriter openWriter(std::ostream& out);
+// A writer to `out` whose buffer holds `capacity` bytes; it hands its whole
+// lines to the stream once they fill half of it.
+LineWriter openWriter(std::ostream& out, std::size_t capacity = kWriterCapacity);
 
-// Room for `n` (at most kWriterCapacity) more bytes of the current line;
+// Room for `n` (at most the writer's capacity) more bytes of the current line;
 // the caller writes them at the returned place and then moves `size` past
 // what it wrote, or calls endLines.
 char* room(LineWriter& w, std::size_t n);

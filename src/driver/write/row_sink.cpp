@@ -76,7 +76,7 @@ void RowSink::writeRow(RowStart start) {
       skipCells(row.data(), row.data() + row.size(), static_cast<std::size_t>(t.colNumber)) -
       row.data());
   const std::size_t most = prefixSize + 2 * length + 1;
-  if (most > kWriterCapacity) return writeLongRow(row, kept);
+  if (most > out.capacity) return writeLongRow(row, kept);
   char* const begin = room(out, most);
   char* at = begin;
   std::memcpy(at, prefix.data(), prefixSize);
@@ -99,7 +99,7 @@ void RowSink::writeRow(RowStart start) {
 
 void RowSink::writeFormatted(RowSpan last, const Tails& kept) {
   const std::size_t most = kept.count * prefixSize + (kept.ends[kept.count] - kept.ends[0]);
-  if (most > kWriterCapacity) {
+  if (most > out.capacity) {
     const std::size_t lastRelation = join.relations.size() - 1;
     if (kept.count == 1)
       return writeLongRow(rowFrom(join.relations[lastRelation], *last.begin),

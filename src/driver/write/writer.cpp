@@ -1,8 +1,6 @@
 #include "driver/write/writer.h"
 
-#include "driver/helper_threads.h"
-#include "driver/write/parallel_rows.h"
-#include "driver/write/row_sink.h"
+#include "driver/write/morsel_rows.h"
 #include "relation/globals.h"
 #include "relation/join/join.h"
 #include "text/strings.h"
@@ -35,22 +33,9 @@ void writeSchema(LineWriter& out, const Tabla& t) {
 
 }  // namespace
 
-uint64_t writeResult(LineWriter& output, const PreparedJoin* join, Progress* progress) {
-  std::vector<RowWorker> workers;
-  if (join && writesInParallel(*join)) workers = reserveRowWorkers(2);
+uint64_t writeResult(LineWriter& output, const PreparedJoin* join, Pool& pool, Progress* progress) {
   writeSchema(output, result);
-  uint64_t rows = 0;
-  if (join) {
-    if (!workers.empty()) {
-      rows = writeRowsInParallel(*join, output, workers, kWriteChunkRows, progress);
-    } else {
-      FormattedTails tails(*join);
-      RowSink sink{*join, output, {}, false, progress};
-      sink.tails = &tails;
-      forEachResultRow(*join, sink);
-      rows = sink.rows;
-    }
-  }
+  const uint64_t rows = join != nullptr ? writeRows(*join, output, pool, progress) : 0;
   endLine(output);
   return rows;
 }

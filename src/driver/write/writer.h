@@ -11,6 +11,7 @@
 #include "driver/progress.h"
 #include "driver/write/line_writer.h"
 #include "relation/join/join.h"
+#include "relation/parallel/pool.h"
 
 namespace natjoin {
 
@@ -20,9 +21,10 @@ namespace natjoin {
 std::string printedType(std::string_view type);
 
 // Appends the result section to `output`: the schema line of result, the
-// rows of `join` (as execJoin prepared it), if any, and the empty last
-// line. Returns the number of rows written; a long writing shows its
-// `progress`, if given.
-uint64_t writeResult(LineWriter& output, const PreparedJoin* join, Progress* progress = nullptr);
+// rows of `join` (as execJoin prepared it), if any, made on the workers of
+// `pool`, and the empty last line. Returns the number of rows written; a
+// long writing shows its `progress`, if given.
+uint64_t writeResult(LineWriter& output, const PreparedJoin* join, Pool& pool,
+                     Progress* progress = nullptr);
 
 }  // namespace natjoin

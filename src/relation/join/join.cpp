@@ -8,17 +8,14 @@ namespace natjoin {
 
 namespace {
 
-// The index of each step: taken from `early` where one serves, else built.
+// The index of each step, one after another, each on all the workers.
 std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const JoinPlan& plan,
-                                   std::vector<EarlyIndex>& early) {
+                                   Pool& pool) {
   std::vector<RowIndex> indexes(plan.steps.size());
   for (std::size_t s = 0; s < plan.steps.size(); ++s) {
     const StepPlan step = plan.steps[s];
     const Tabla& t = relations[static_cast<std::size_t>(step.relation)];
-    if (s == 0)
-      indexes[s] = surveyRows(t, step);
-    else if (!takeEarlyIndex(early, relations, step, indexes[s]))
-      indexes[s] = buildIndex(t, step);
+    indexes[s] = s == 0 ? surveyRows(t, step) : buildIndex(t, step, pool);
   }
   return indexes;
 }
@@ -26,7 +23,7 @@ std::vector<RowIndex> buildIndexes(const std::vector<Tabla>& relations, const Jo
 }  // namespace
 
 std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status,
-                                          std::vector<EarlyIndex> early) {
+                                          Pool& pool) {
   status = JoinStatus::ok;
   auto join = std::make_unique<PreparedJoin>(relations);
   // A relation without rows leaves no combination: only the columns matter.
@@ -42,18 +39,18 @@ std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, J
     return join;
   }
   join->input = std::make_unique<JoinInput>(
-      JoinInput{relations, join->plan, buildIndexes(relations, join->plan, early)});
+      JoinInput{relations, join->plan, buildIndexes(relations, join->plan, pool)});
   const ResultSize size = sizeResult(*join->input);
   if (!size.fits) status = JoinStatus::tooManyRows;
   join->largestGroup = size.largestGroup;
   return join;
 }
 
-JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, std::vector<EarlyIndex> early) {
+JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, Pool& pool) {
   rows.reset();
   if (relNumber <= 0) return JoinStatus::ok;
   JoinStatus status;
-  std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status, std::move(early));
+  std::unique_ptr<PreparedJoin> join = prepareJoin(tablak, status, pool);
   if (status != JoinStatus::ok) return status;
   // Made once the plan's scratch space is gone, as a header of many
   // columns makes the definitions large.

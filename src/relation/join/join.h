@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "relation/join/index/early_index.h"
 #include "relation/join/order/product_order.h"
 #include "relation/join/size/result_size.h"
 #include "relation/join/walk/join_walk.h"
+#include "relation/parallel/pool.h"
 
 namespace natjoin {
 
@@ -38,11 +38,11 @@ struct PreparedJoin {
   uint64_t largestGroup = 0;         // rows of the largest group to reorder
 };
 
-// Plans the join of `relations`, indexes them (taking the indexes in `early`
-// that serve the plan) and checks the result's size. `status` tells whether
-// the result fits; the join is returned either way.
+// Plans the join of `relations`, indexes them on the workers of `pool` and
+// checks the result's size. `status` tells whether the result fits; the
+// join is returned either way.
 std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, JoinStatus& status,
-                                          std::vector<EarlyIndex> early = {});
+                                          Pool& pool);
 
 // Calls sink(partial, last) for the join's rows in product order: `partial`
 // holds the starts of one row of each relation but the last, in join-line
@@ -62,13 +62,12 @@ void forEachResultRow(const PreparedJoin& join, Sink& sink) {
 }
 
 // forEachResultRow for the result rows whose row of the join line's first
-// relation is one of its rows `from` to `to` - 1: the rows of consecutive
-// ranges follow one another in product order. Only for a join that walks
-// in product order (walksInProductOrder).
+// relation is one of its rows `from` to `to` - 1, walked with the scratch
+// space `w` (of this join's input): the rows of consecutive ranges follow
+// one another in product order. Only for a join that walks in product
+// order (walksInProductOrder).
 template <typename Sink>
-void forEachResultRowIn(const PreparedJoin& join, Sink& sink, int32_t from, int32_t to) {
-  if (!join.input) return;
-  Walk w(*join.input);
+void forEachResultRowIn(Walk& w, Sink& sink, int32_t from, int32_t to) {
   walk(w, sink, from, to);
 }
 
@@ -85,11 +84,11 @@ void forKeptCells(std::string_view row, Slice<int32_t> kept, Emit emit) {
 }
 
 // Prepares the join of the first relNumber relations of tablak into `rows`
-// (with the indexes of `early` that serve it) and gives result its name
+// on the workers of `pool` and gives result its name
 // "result" and its columns. The result's rows are not held: `rows` makes
 // them when they are written (forEachResultRow). With relNumber 0 or less,
 // or when the result would have too many rows, result stays as it is and
 // `rows` empty.
-JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, std::vector<EarlyIndex> early = {});
+JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, Pool& pool);
 
 }  // namespace natjoin

@@ -1,6 +1,9 @@
 #include "relation/join/index/index_build.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
 
 #include "relation/join/index/index_slots.h"
 #include "relation/join/prefetch.h"
@@ -11,186 +14,277 @@ using namespace slots;
 
 namespace {
 
-constexpr uint32_t kUnusable = UINT32_MAX;
-
-// A usable row of the chunk being grouped: the slot that it takes as the
-// first row of its group, where its probe starts, and its number. The
-// slot is made while the row's text is at hand, so that inserting touches
-// the table only.
+// A usable row made ready for insertion: the slot that it takes as the
+// first row of its group, and where its probe starts. The slot is made
+// while the row's text is at hand, so that inserting touches the table
+// only.
 struct Hashed {
   uint64_t slot;
   uint32_t home;
-  int32_t row;
 };
 
-// Rows grouped during the build. Slots take the one-row form, holding
-// their group's first row, and are marked kSeveral once a later row joins;
-// each later row notes its group's slot. An index of distinct keys notes
-// none.
-struct Grouping {
-  std::vector<uint32_t> slotOf;  // none until a group has a later row; kUnusable for the others
-  std::size_t groups = 0;        // of several rows
-  std::size_t laterRows = 0;
-  Cells keys, scratch;  // of the row being inserted
+// A row of a group that joined it after its first: where its text starts,
+// and its group's slot.
+struct LaterRow {
+  RowStart start;
+  uint32_t slot;
 };
 
-// One chunk of rows made ready for insertion: its usable rows as hashed,
-// and the scratch space of hashing; reused from chunk to chunk.
-struct Chunk {
-  std::vector<Hashed> hashed;
-  Cells keys, scratch, cells;
+// What one region's build keeps; only the worker building the region
+// touches it.
+struct Region {
+  std::vector<LaterRow> later;  // in row order
+  std::size_t groups = 0;       // of several rows
+  bool overflowed = false;      // a probe reached the region's last slot
+  Cells keys, scratch;          // of the row being inserted
 };
 
-// Rows are grouped a chunk at a time: hashed, then inserted. Smaller chunks
-// built measurably slower, larger ones no faster; 2^16 rows keep a chunk's
-// hashed rows at 1 MiB.
-constexpr int32_t kBuildChunkRows = 1 << 16;
+// How the table is cut: regions of homes and a tail each.
+struct Layout {
+  std::size_t regions, homes, tail;
+  std::size_t regionSlots() const { return homes + tail; }
+};
 
-// Hashes the keys of the usable rows of the chunk from row `from`, before
-// row `end`.
-void hashChunk(const RowIndex& index, const StepPlan& plan, int32_t from, int32_t end,
-               Chunk& chunk) {
-  const Tabla& t = *index.relation;
-  chunk.hashed.clear();
-  const int32_t to = from + std::min(kBuildChunkRows, end - from);
-  for (RowCursor row(t, from); row.number() < to; row.next()) {
-    if (!selfPairsAgree(plan, row.row(), chunk.cells)) continue;
-    chunk.keys.clear();
-    appendCellsAt(row.row(), index.keyCols, chunk.keys, chunk.scratch);
-    const uint64_t hash = hashKey(chunk.keys.data(), index.keyCols.size());
-    const auto home = static_cast<uint32_t>(homeSlot(index, hash));
-    chunk.hashed.push_back({makeSlot(hash, row.start()), home, row.number()});
+// Rows are hashed a round at a time, morsel by morsel, each morsel's rows
+// sorted into one bucket per region; then each region takes its buckets'
+// rows, morsel after morsel, so that a group's rows come in row order. A
+// round holds a morsel a worker, at least four: its hashed rows take
+// 256 KiB a morsel.
+constexpr int64_t kHashMorselRows = int64_t{1} << 14;
+constexpr int64_t kLeastRoundMorsels = 4;
+// Regions of about 2^15 rows: a region's slots (320 KiB) stay in a
+// core's cache while its rows are inserted.
+constexpr std::size_t kRegionRows = std::size_t{1} << 15;
+constexpr std::size_t kMostTail = 1024;
+
+// A probe passes at most `rows` used slots, so a tail of rows + 1 slots is
+// never overflowed; larger tables take a shorter tail, which a probe
+// overflows only with a hash that is far from uniform (see buildTable).
+Layout layoutFor(std::size_t rows) {
+  std::size_t regions = 1;
+  while (regions < (std::size_t{1} << kMostRegionBits) && rows / (2 * regions) >= kRegionRows)
+    regions *= 2;
+  const std::size_t n = rows / regions;
+  // Room for the rows a region gets beyond its share by chance.
+  const auto spread = static_cast<std::size_t>(4 * std::sqrt(static_cast<double>(n)));
+  return {regions, homesFor(regions == 1 ? rows : n + spread), std::min(rows + 1, kMostTail)};
+}
+
+// One region for all rows, with a tail that no probe overflows.
+Layout safeLayout(std::size_t rows) {
+  return {1, std::min(homesFor(rows), kMostSlots / 2), std::min(rows + 1, kMostSlots / 2)};
+}
+
+// The state of one index's build, shared by the workers.
+struct Build {
+  RowIndex& index;
+  const StepPlan& plan;
+  Pool& pool;
+  Layout layout;
+  std::vector<Region> regions;
+  std::vector<std::vector<Hashed>> buckets;  // [morsel of the round * regions + region]
+  std::vector<Cells> cells;                  // scratch of each worker: keys, scratch, cells
+  int64_t hashMorselRows = 0;
+  int64_t roundRows = 0;
+};
+
+// Hashes the keys of the usable rows `from` to `to` - 1 into the buckets
+// of morsel `m`.
+void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
+  const RowIndex& index = b.index;
+  Cells* cells = &b.cells[static_cast<std::size_t>(worker) * 3];
+  std::vector<Hashed>* buckets = &b.buckets[static_cast<std::size_t>(m) * b.layout.regions];
+  for (std::size_t r = 0; r < b.layout.regions; ++r)
+    buckets[r].clear();
+  const IndexTable& table = *index.table;
+  for (RowCursor row(*index.relation, from); row.number() < to; row.next()) {
+    if (!selfPairsAgree(b.plan, row.row(), cells[2])) continue;
+    cells[0].clear();
+    appendCellsAt(row.row(), index.keyCols, cells[0], cells[1]);
+    const uint64_t hash = hashKey(cells[0].data(), index.keyCols.size());
+    const std::size_t region = static_cast<std::size_t>(hash >> kRegionShift) & table.regionMask;
+    buckets[region].push_back(
+        {makeSlot(hash, row.start()), static_cast<uint32_t>(homeSlot(table, hash))});
   }
 }
 
 // Whether the row of `h` has the key of the row that starts at `start`. Its
 // key is taken from its text at the first call (`keyTaken`).
-bool sameKey(const RowIndex& index, const Hashed& h, RowStart start, Grouping& grouping,
+bool sameKey(const RowIndex& index, const Hashed& h, RowStart start, Region& region,
              bool& keyTaken) {
   if (!keyTaken) {
-    grouping.keys.clear();
-    appendCellsAt(rowFrom(*index.relation, h.slot & kValue), index.keyCols, grouping.keys,
-                  grouping.scratch);
+    region.keys.clear();
+    appendCellsAt(rowFrom(*index.relation, h.slot & kValue), index.keyCols, region.keys,
+                  region.scratch);
     keyTaken = true;
   }
-  return keyMatches(index, start, grouping.keys.data());
+  return keyMatches(index, start, region.keys.data());
 }
 
 // The slot of the row's group, or the free slot where it belongs, while
-// every used slot holds the start of its group's first row. The row's key
-// is taken from its text only when a used slot's tag matches.
-std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Grouping& grouping) {
+// every used slot holds the start of its group's first row; `last` when
+// the probe reaches the region's last slot, which stays free.
+std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Region& region,
+                          std::size_t last) {
   bool keyTaken = false;
-  for (std::size_t i = h.home;; i = nextSlot(index, i)) {
+  for (std::size_t i = h.home; i != last; ++i) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
-    if (tagMatches(slot, h.slot) && sameKey(index, h, slot & kValue, grouping, keyTaken)) return i;
+    if (tagMatches(slot, h.slot) && sameKey(index, h, slot & kValue, region, keyTaken)) return i;
   }
+  return last;
 }
 
 // Inserting a row fetches the home slot of the row this many on: far
 // enough for the fetch to land before the insert, near enough that the
-// slot is still cached (doc/engine.md has the distances tried).
+// slot is still cached.
 constexpr std::size_t kInsertAhead = 24;
 
-// Gives the chunk's rows to their groups.
-void insertChunk(RowIndex& index, const Chunk& chunk, Grouping& grouping) {
-  IndexTable& table = *index.table;
-  const std::vector<Hashed>& rows = chunk.hashed;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+// Gives the rows of one bucket to their groups in region `r`.
+void insertBucket(Build& b, std::size_t r, const std::vector<Hashed>& rows) {
+  IndexTable& table = *b.index.table;
+  Region& region = b.regions[r];
+  const std::size_t last = (r + 1) * b.layout.regionSlots() - 1;
+  for (std::size_t i = 0; i < rows.size() && !region.overflowed; ++i) {
     if (i + kInsertAhead < rows.size()) prefetch(&table.slots[rows[i + kInsertAhead].home]);
     const Hashed& h = rows[i];
-    const std::size_t found = findBuildSlot(index, h, grouping);
+    const std::size_t found = findBuildSlot(b.index, h, region, last);
+    if (found == last) {
+      region.overflowed = true;
+      return;
+    }
     uint64_t& slot = table.slots[found];
     if (slot == 0) {
       slot = h.slot;
       continue;
     }
     // Rows come in row order, so a later row joins its group.
-    if (!(slot & kSeveral)) ++grouping.groups;
+    if (!(slot & kSeveral)) ++region.groups;
     slot |= kSeveral;
-    if (grouping.slotOf.empty())
-      grouping.slotOf.assign(static_cast<std::size_t>(index.relation->rowNumber), kUnusable);
-    grouping.slotOf[static_cast<std::size_t>(h.row)] = static_cast<uint32_t>(found);
-    ++grouping.laterRows;
+    region.later.push_back({h.slot & kValue, static_cast<uint32_t>(found)});
   }
 }
 
-// Hashes and inserts the rows chunk after chunk.
-Grouping groupByKey(RowIndex& index, const StepPlan& plan) {
-  const int32_t rows = index.relation->rowNumber;
-  index.table->slots.assign(tableSizeFor(static_cast<std::size_t>(rows)), 0);
-  Grouping grouping;
-  Chunk chunk;
-  for (int32_t from = 0; from < rows; from += kBuildChunkRows) {
-    hashChunk(index, plan, from, rows, chunk);
-    insertChunk(index, chunk, grouping);
-    index.usableRows += static_cast<int32_t>(chunk.hashed.size());
-  }
-  return grouping;
+// Hashes the rows of the round from row `first` (at most roundRows), then
+// inserts them region by region. Returns the usable rows of the round.
+int64_t buildRound(Build& b, int64_t first, bool firstRound) {
+  const int32_t rows = b.index.relation->rowNumber;
+  const int64_t roundRows = std::min<int64_t>(b.roundRows, int64_t{rows} - first);
+  const int64_t morsels = (roundRows + b.hashMorselRows - 1) / b.hashMorselRows;
+  b.pool.forEachMorsel(morsels, [&](int64_t m, int32_t worker) {
+    const int64_t from = first + m * b.hashMorselRows;
+    const int64_t to = std::min<int64_t>(from + b.hashMorselRows, int64_t{first} + roundRows);
+    hashRows(b, m, static_cast<int32_t>(from), static_cast<int32_t>(to), worker);
+  });
+  const std::size_t regions = b.layout.regions;
+  b.pool.forEachMorsel(static_cast<int64_t>(regions), [&](int64_t r, int32_t) {
+    const auto region = static_cast<std::size_t>(r);
+    // Each region's slots are cleared by the worker that fills them first,
+    // so that the table's pages are taken by every worker at once.
+    if (firstRound)
+      std::memset(&b.index.table->slots[region * b.layout.regionSlots()], 0,
+                  b.layout.regionSlots() * sizeof(uint64_t));
+    for (int64_t m = 0; m < morsels; ++m)
+      insertBucket(b, region, b.buckets[static_cast<std::size_t>(m) * regions + region]);
+  });
+  int64_t usable = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(morsels) * regions; ++k)
+    usable += static_cast<int64_t>(b.buckets[k].size());
+  return usable;
 }
 
-// Calls each(r, group) for the later rows of the groups, in row order, once
-// their slots hold their group's number.
-template <typename Each>
-void forLaterRows(const IndexTable& table, const std::vector<uint32_t>& slotOf, Each each) {
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t r = 0; r < slotOf.size(); ++r) {
-    if (r + kAhead < slotOf.size() && slotOf[r + kAhead] != kUnusable)
-      prefetch(&table.slots[slotOf[r + kAhead]]);
-    if (slotOf[r] != kUnusable) each(static_cast<int32_t>(r), table.slots[slotOf[r]] & kValue);
-  }
+// Groups the rows by key in a table cut as `layout`; false when a probe
+// overflowed its region's tail.
+bool groupByKey(Build& b) {
+  IndexTable& table = *b.index.table;
+  const Layout& layout = b.layout;
+  table.regionSlots = layout.regionSlots();
+  table.regionHomes = layout.homes;
+  table.regionMask = layout.regions - 1;
+  table.slots.resize(layout.regions * layout.regionSlots());  // left unwritten: see buildRound
+  b.regions.assign(layout.regions, Region());
+  b.hashMorselRows = b.pool.morselSize(kHashMorselRows);
+  const int64_t morsels = std::max<int64_t>(kLeastRoundMorsels, b.pool.workers());
+  b.roundRows = morsels * b.hashMorselRows;
+  b.buckets.resize(static_cast<std::size_t>(morsels) * layout.regions);
+  b.cells.resize(static_cast<std::size_t>(b.pool.workers()) * 3);
+  int64_t usable = 0;
+  const int32_t rows = b.index.relation->rowNumber;
+  for (int64_t first = 0; first < rows; first += b.roundRows)
+    usable += buildRound(b, first, first == 0);
+  b.index.usableRows = static_cast<int32_t>(usable);
+  b.buckets = {};
+  return std::none_of(b.regions.begin(), b.regions.end(),
+                      [](const Region& r) { return r.overflowed; });
 }
 
 // Numbers the groups of several rows in slot order and points their slots
-// at them; each group's first row waits at rows[group].
-void numberGroups(IndexTable& table) {
-  uint64_t g = 0;
-  for (uint64_t& slot : table.slots) {
-    if (!(slot & kSeveral)) continue;
-    table.rows[g] = slot & kValue;
-    slot = (slot & ~kValue) | g++;
-  }
-  table.groupStart.resize(g + 1);
+// at them; each group's first row goes to firstRows[group]. Each region's
+// groups take the numbers after those of the regions before it.
+void numberGroups(Build& b, std::vector<std::size_t>& firstGroup,
+                  std::vector<RowStart>& firstRows) {
+  IndexTable& table = *b.index.table;
+  firstGroup.assign(b.regions.size() + 1, 0);
+  for (std::size_t r = 0; r < b.regions.size(); ++r)
+    firstGroup[r + 1] = firstGroup[r] + b.regions[r].groups;
+  firstRows.resize(firstGroup.back());
+  b.pool.forEachMorsel(static_cast<int64_t>(b.regions.size()), [&](int64_t m, int32_t) {
+    const auto r = static_cast<std::size_t>(m);
+    uint64_t g = firstGroup[r];
+    uint64_t* slot = &table.slots[r * table.regionSlots];
+    for (uint64_t* end = slot + table.regionSlots; slot != end; ++slot) {
+      if (!(*slot & kSeveral)) continue;
+      firstRows[g] = *slot & kValue;
+      *slot = (*slot & ~kValue) | g++;
+    }
+  });
 }
 
-// Where each group's rows begin in `rows`, from the count of its rows.
-void countGroupRows(IndexTable& table, const std::vector<uint32_t>& slotOf) {
+// Lays the groups' rows out in `rows`, each group in row order: its first
+// row, then its later ones. Each region writes only its own groups' rows.
+void placeGroups(Build& b) {
+  IndexTable& table = *b.index.table;
+  std::size_t laterRows = 0;
+  for (const Region& r : b.regions)
+    laterRows += r.later.size();
+  if (laterRows == 0) return;  // every group has one row, kept in its slot
+  std::vector<std::size_t> firstGroup;
+  std::vector<RowStart> firstRows;
+  numberGroups(b, firstGroup, firstRows);
+  const std::size_t groups = firstRows.size();
   std::vector<uint32_t>& start = table.groupStart;
-  std::fill(start.begin(), start.end(), 0);
-  forLaterRows(table, slotOf, [&](int32_t, uint64_t g) { ++start[g + 1]; });
-  for (std::size_t g = 1; g < start.size(); ++g)
+  start.assign(groups + 1, 0);
+  for (const Region& r : b.regions)
+    for (const LaterRow& row : r.later)
+      ++start[(table.slots[row.slot] & kValue) + 1];
+  for (std::size_t g = 1; g <= groups; ++g)
     start[g] += start[g - 1] + 1;  // the group's first row, and its later ones
-}
-
-// Lays the groups' rows out in `rows`, each group in row order.
-void placeGroups(RowIndex& index, const Grouping& grouping) {
-  if (grouping.laterRows == 0) return;  // every group has one row, kept in its slot
-  IndexTable& table = *index.table;
-  table.rows.resize(grouping.groups + grouping.laterRows);
-  numberGroups(table);
-  countGroupRows(table, grouping.slotOf);
-  // From the last group down, as group g's first row moves to
-  // groupStart[g] >= g: no row still waiting is overwritten.
-  const std::size_t groups = table.groupStart.size() - 1;
-  std::vector<uint32_t> next(groups);
-  for (std::size_t g = groups; g-- > 0;) {
-    table.rows[table.groupStart[g]] = table.rows[g];
-    next[g] = table.groupStart[g] + 1;
-  }
-  // A cursor follows the rows, so each row's start is found once.
-  RowCursor row(*index.relation, 0);
-  forLaterRows(table, grouping.slotOf, [&](int32_t r, uint64_t g) {
-    while (row.number() < r)
-      row.next();
-    table.rows[next[g]++] = row.start();
+  table.rows.resize(groups + laterRows);
+  b.pool.forEachMorsel(static_cast<int64_t>(b.regions.size()), [&](int64_t m, int32_t) {
+    const auto r = static_cast<std::size_t>(m);
+    std::vector<uint32_t> next(firstGroup[r + 1] - firstGroup[r]);
+    for (std::size_t g = firstGroup[r]; g < firstGroup[r + 1]; ++g) {
+      table.rows[start[g]] = firstRows[g];
+      next[g - firstGroup[r]] = start[g] + 1;
+    }
+    for (const LaterRow& row : b.regions[r].later)
+      table.rows[next[(table.slots[row.slot] & kValue) - firstGroup[r]]++] = row.start;
   });
 }
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan) {
-  placeGroups(index, groupByKey(index, plan));
+void buildTable(RowIndex& index, const StepPlan& plan, Pool& pool) {
+  const auto rows = static_cast<std::size_t>(index.relation->rowNumber);
+  Build b{index, plan, pool, layoutFor(rows), {}, {}, {}, 0, 0};
+  if (!groupByKey(b)) {
+    // A probe ran past its region's tail: the keys' hashes are far from
+    // uniform. Built again as one region whose tail no probe overflows.
+    index.table->slots = {};
+    b.layout = safeLayout(rows);
+    if (!groupByKey(b)) throw std::bad_alloc();
+  }
+  placeGroups(b);
 }
 
 }  // namespace natjoin

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,23 +37,40 @@ inline bool tagMatches(uint64_t slot, uint64_t hash) {
   return (slot >> kTagShift) == tagOf(hash);
 }
 
-// At most 80% full, so that a probe ends soon (less where keys repeat: the
-// table is sized by rows, not keys), and never past 2^31 slots:
-// rows are fewer, so a slot stays free, and a slot's number fits 32 bits
-// with one value to spare.
-inline std::size_t tableSizeFor(std::size_t rows) {
-  constexpr std::size_t kMost = std::size_t{1} << 31;
-  return std::min(rows + rows / 4 + 16, kMost);
+// The table is cut into regions by a few bits of the key's hash (those
+// between the home slot's and the tag's), so that a build can give each
+// region to one worker and no two workers write one slot. A region has
+// `homes` slots where probes start, at most 80% full (less where keys
+// repeat: a region is sized by rows, not keys), followed by a tail of
+// slots that only probes running past the homes reach; a probe never
+// leaves its region, and the region's last slot stays free, so that every
+// probe ends inside it. The whole table stays below 2^31 slots: a slot's
+// number fits 32 bits with one value to spare.
+constexpr std::size_t kMostSlots = std::size_t{1} << 31;
+constexpr int kRegionShift = 32;
+constexpr int kMostRegionBits = kTagShift - kRegionShift;
+
+// Home slots for `rows` rows, at most 80% full.
+inline std::size_t homesFor(std::size_t rows) {
+  return rows + rows / 4 + 16;
 }
 
-// The slot where a key's probe starts: the low half of its hash scaled to
-// the table (the high bits are the tag).
+// The slot where a key's probe starts: its region's, at the low half of
+// its hash scaled to the region's homes (the high bits are the tag).
+inline std::size_t homeSlot(const IndexTable& table, uint64_t hash) {
+  const std::size_t region = static_cast<std::size_t>(hash >> kRegionShift) & table.regionMask;
+  return region * table.regionSlots +
+         static_cast<std::size_t>(((hash & 0xffffffffu) * table.regionHomes) >> 32);
+}
+
 inline std::size_t homeSlot(const RowIndex& index, uint64_t hash) {
-  return static_cast<std::size_t>(((hash & 0xffffffffu) * index.table->slots.size()) >> 32);
+  return homeSlot(*index.table, hash);
 }
 
-inline std::size_t nextSlot(const RowIndex& index, std::size_t i) {
-  return i + 1 == index.table->slots.size() ? 0 : i + 1;
+// The next slot of a probe: probes only run forwards, as a region's last
+// slot is always free.
+inline std::size_t nextSlot(const RowIndex&, std::size_t i) {
+  return i + 1;
 }
 
 // Whether the row starting at `start` has the key cells `key`.

@@ -109,7 +109,7 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
 
 }  // namespace
 
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool) {
   RowIndex index;
   index.relation = &t;
   index.keyCols = plan.keyCols;
@@ -123,7 +123,7 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan) {
     index.table->rows = usableStarts(index, plan);
   } else {
     index.table = std::make_unique<IndexTable>();
-    buildTable(index, plan);
+    buildTable(index, plan, pool);
   }
   return index;
 }

@@ -14,6 +14,7 @@
 
 #include "relation/huge_pages.h"
 #include "relation/join/plan/join_plan.h"
+#include "relation/parallel/pool.h"
 #include "relation/tabla.h"
 
 namespace natjoin {
@@ -32,6 +33,11 @@ struct IndexTable {
   std::vector<RowStart> rows;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
   std::vector<uint64_t, HugePages<uint64_t>> slots;  // see index_slots.h; 0 is a free slot
+  // The slots are cut into regionMask + 1 regions of regionSlots slots each,
+  // the first regionHomes of them homes (see index_slots.h).
+  std::size_t regionSlots = 0;
+  std::size_t regionHomes = 0;
+  std::size_t regionMask = 0;
 };
 
 struct RowIndex {
@@ -60,8 +66,9 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
 // `t` and the plan's lists must outlive the index, and the text of `t` be
-// shorter than kMaxRowStart.
-RowIndex buildIndex(const Tabla& t, const StepPlan& plan);
+// shorter than kMaxRowStart. A large relation is indexed by the workers of
+// `pool`; the index is the same whatever their number.
+RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool);
 
 // The count of an index's usable rows without the rows: for
 // the first step, whose relation the join walks in place.

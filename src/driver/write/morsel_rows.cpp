@@ -1,0 +1,169 @@
+#include "driver/write/morsel_rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "driver/write/row_sink.h"
+
+namespace natjoin {
+
+namespace {
+
+// A write to the output failed; `error` is the system's errno for it, or 0.
+struct WriteFailed {
+  int error = 0;
+};
+
+// What the workers share.
+struct Run {
+  const PreparedJoin& join;
+  std::ostream& out;
+  int64_t morselRows;
+  int32_t firstRows;
+  Progress* progress;
+  std::atomic<uint64_t> rows{0};
+};
+
+// The stream of a worker's morsel: the first bytes written to it wait for
+// the morsel's turn, then they and every later byte go to the output.
+class TurnBuffer : public std::streambuf {
+ public:
+  explicit TurnBuffer(Run& run) : run_(run) {}
+
+  // The worker takes morsel `k`.
+  void begin(int64_t k, Turns& turns) {
+    morsel_ = k;
+    turns_ = &turns;
+    mine_ = false;
+  }
+
+  // Waits for the morsel's turn; false when the run was stopped.
+  bool claim() {
+    if (mine_) return true;
+    std::function<void()> whileWaiting;
+    if (run_.progress != nullptr)
+      whileWaiting = [this] { showProgress(*run_.progress, Stage::writing, run_.rows); };
+    mine_ = turns_->waitFor(morsel_, whileWaiting);
+    return mine_;
+  }
+
+  int error() const { return error_; }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (!claim()) return 0;
+    errno = 0;
+    run_.out.write(s, n);  // an exception it throws reaches the pool
+    if (!run_.out) {
+      if (error_ == 0) error_ = errno;
+      return 0;
+    }
+    return n;
+  }
+
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  Run& run_;
+  int64_t morsel_ = 0;
+  Turns* turns_ = nullptr;
+  bool mine_ = false;
+  int error_ = 0;
+};
+
+// One worker's buffers and scratch space, kept from morsel to morsel.
+struct RowWorker {
+  explicit RowWorker(Run& run)
+      : buffer(run),
+        stream(&buffer),
+        writer(openWriter(stream, kWorkerBuffer)),
+        tails(run.join),
+        walk(*run.join.input) {
+    stream.exceptions(run.out.exceptions());
+  }
+
+  TurnBuffer buffer;
+  std::ostream stream;
+  LineWriter writer;
+  FormattedTails tails;
+  Walk walk;
+};
+
+// The workers' buffers: one per worker of `pool` that has a morsel to
+// take, or one alone where memory is short.
+std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, int64_t morsels) {
+  std::vector<std::unique_ptr<RowWorker>> workers;
+  try {
+    for (int64_t w = 0; w < std::min<int64_t>(pool.workers(), morsels); ++w)
+      workers.push_back(std::make_unique<RowWorker>(run));
+  } catch (const std::bad_alloc&) {
+    if (workers.empty()) throw;
+    workers.resize(1);
+  }
+  return workers;
+}
+
+// Walks morsel `k` into the worker's buffer and hands it to the output in
+// its turn. Only worker 0, the calling thread, shows the progress.
+void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, Turns& turns) {
+  worker.buffer.begin(k, turns);
+  const int64_t from = k * run.morselRows;
+  const int64_t to = std::min<int64_t>(from + run.morselRows, run.firstRows);
+  RowSink sink{run.join, worker.writer, {}, false, showsProgress ? run.progress : nullptr,
+               run.rows};
+  sink.tails = &worker.tails;
+  forEachResultRowIn(worker.walk, sink, static_cast<int32_t>(from), static_cast<int32_t>(to));
+  run.rows += sink.rows;
+  const bool written = flushWriter(worker.writer) && worker.buffer.claim();
+  if (!written)
+    throw WriteFailed{worker.buffer.error() != 0 ? worker.buffer.error() : worker.writer.error};
+}
+
+// The rows of a join that walks in product order, morsel by morsel.
+uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool,
+                        Progress* progress) {
+  const int32_t firstRows = relationAt(*join.input, 0).rowNumber;
+  Run run{join, *output.out, pool.morselSize(kWriteMorselRows), firstRows, progress};
+  const int64_t morsels = (int64_t{firstRows} + run.morselRows - 1) / run.morselRows;
+  std::vector<std::unique_ptr<RowWorker>> workers = makeWorkers(run, pool, morsels);
+  try {
+    pool.forEachMorselInOrder(
+        morsels,
+        [&](int64_t k, int32_t w, Turns& turns) {
+          writeMorsel(run, k, *workers[static_cast<std::size_t>(w)], w == 0, turns);
+        },
+        static_cast<int32_t>(workers.size()));
+  } catch (const WriteFailed& failed) {
+    output.failed = true;
+    if (output.error == 0) output.error = failed.error;
+  }
+  return run.rows;
+}
+
+}  // namespace
+
+uint64_t writeRows(const PreparedJoin& join, LineWriter& output, Pool& pool, Progress* progress) {
+  if (!join.input) return 0;
+  if (!walksInProductOrder(join.plan)) {
+    RowSink sink{join, output, {}, false, progress};
+    forEachResultRow(join, sink);
+    return sink.rows;
+  }
+  // Earlier lines go first; from here on the morsels write to the stream.
+  if (!flushWriter(output)) return 0;
+  return writeInMorsels(join, output, pool, progress);
+}
+
+}  // namespace natjoin

@@ -1,0 +1,39 @@
+// Writes the rows of a join on the workers of a pool, in product order.
+//
+// The first relation's rows are cut into morsels; each worker walks the
+// next morsel not yet taken and formats its rows into a buffer of its own.
+// A morsel's bytes wait in that buffer until every earlier morsel is
+// written; then they go to the output, and so do the rest of its rows as
+// they come. A worker's buffer is of fixed size and a morsel that fills it
+// waits for its turn, so memory stays bounded whatever one row of the first
+// relation yields. With one worker the same code runs on the calling
+// thread. A join whose walk leaves product order is written by the calling
+// thread alone, through the stage that restores the order.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/progress.h"
+#include "driver/write/line_writer.h"
+#include "relation/join/join.h"
+#include "relation/parallel/pool.h"
+
+namespace natjoin {
+
+// First-relation rows of a morsel: enough that a worker's buffer holds the
+// lines of most morsels (2^10 rows of chain3 write about 30 KiB), few
+// enough that many morsels keep every worker busy to the end.
+constexpr int64_t kWriteMorselRows = int64_t{1} << 10;
+// Each worker's buffer.
+constexpr std::size_t kWorkerBuffer = std::size_t{1} << 18;
+
+// Appends the rows of `join` to `output`, as writeResult's rows, on the
+// workers of `pool`; the calling thread shows `progress`, if given. Returns
+// the number of rows written. A failed write leaves `output` failed, with
+// the system's reason in its error; an exception on any worker stops them
+// all and reaches the caller. Where there is no memory for a buffer per
+// worker, one worker writes.
+uint64_t writeRows(const PreparedJoin& join, LineWriter& output, Pool& pool,
+                   Progress* progress = nullptr);
+
+}  // namespace natjoin
