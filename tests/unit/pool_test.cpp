@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,32 +47,68 @@ TEST(Pool, OneWorkerRunsOnTheCallingThread) {
   EXPECT_FALSE(elsewhere);
 }
 
-// Whatever the order in which the morsels end, what they hand out in their
-// turn comes in morsel order.
-TEST(Pool, TurnsComeInMorselOrder) {
-  Pool pool(manyWorkers());
-  std::vector<int64_t> order;
-  pool.forEachMorselInOrder(500, [&](int64_t m, int32_t, Turns& turns) {
-    if (m % 7 == 0) std::this_thread::yield();
-    ASSERT_TRUE(turns.waitFor(m));
-    order.push_back(m);  // only the morsel whose turn it is writes
-  });
-  ASSERT_EQ(order.size(), 500u);
-  for (int64_t m = 0; m < 500; ++m)
-    EXPECT_EQ(order[static_cast<std::size_t>(m)], m);
+// The pieces of a morsel: "m.0 m.1 ... m.(m % 5)", the last one handed to
+// finish, the others committed in the morsel's turn.
+void makePieces(int64_t m, InOrder& order) {
+  std::string piece;
+  const int64_t pieces = 1 + m % 5;
+  if (pieces > 1 && !order.waitForTurn(m)) return;
+  for (int64_t p = 0; p + 1 < pieces; ++p)
+    order.commit(std::to_string(m) + "." + std::to_string(p) + " ");
+  if (m % 3 == 0) std::this_thread::yield();
+  piece = std::to_string(m) + "." + std::to_string(pieces - 1) + " ";
+  order.finish(m, piece);
 }
 
-// A task that throws stops the stage: the exception reaches the caller
-// once, morsels waiting for their turn give up, and the pool serves the
-// next stage.
+std::string expectedPieces(int64_t count) {
+  std::string all;
+  for (int64_t m = 0; m < count; ++m)
+    for (int64_t p = 0; p < 1 + m % 5; ++p)
+      all += std::to_string(m) + "." + std::to_string(p) + " ";
+  return all;
+}
+
+// Whatever the order in which the morsels end, and whether they wait for
+// their turn or leave their piece waiting, what they make is committed in
+// morsel order, one commit at a time.
+TEST(Pool, PiecesAreCommittedInMorselOrder) {
+  for (const int32_t workers : {1, 3, manyWorkers()}) {
+    Pool pool(workers);
+    for (int round = 0; round < 2; ++round) {  // a pool serves stage after stage
+      std::string committed;
+      pool.forEachMorselInOrder(
+          600, [&](int64_t m, int32_t, InOrder& order) { makePieces(m, order); },
+          [&](std::string_view piece) { committed.append(piece); });
+      EXPECT_EQ(committed, expectedPieces(600)) << workers << " workers";
+    }
+  }
+}
+
+// A task or a commit that throws stops the stage: the exception reaches the
+// caller once, morsels waiting for their turn give up, and the pool serves
+// the next stage.
 TEST(Pool, AnExceptionStopsTheStageAndReachesTheCaller) {
   Pool pool(4);
   std::atomic<int> gaveUp{0};
-  EXPECT_THROW(pool.forEachMorselInOrder(200,
-                                         [&](int64_t m, int32_t, Turns& turns) {
-                                           if (m == 3) throw std::runtime_error("morsel 3");
-                                           if (!turns.waitFor(m)) ++gaveUp;
-                                         }),
+  EXPECT_THROW(pool.forEachMorselInOrder(
+                   200,
+                   [&](int64_t m, int32_t, InOrder& order) {
+                     if (m == 3) throw std::runtime_error("morsel 3");
+                     if (!order.waitForTurn(m)) ++gaveUp;
+                     std::string piece = "x";
+                     order.finish(m, piece);
+                   },
+                   [](std::string_view) {}),
+               std::runtime_error);
+  EXPECT_THROW(pool.forEachMorselInOrder(
+                   100,
+                   [&](int64_t m, int32_t, InOrder& order) {
+                     std::string piece = std::to_string(m);
+                     order.finish(m, piece);
+                   },
+                   [](std::string_view piece) {
+                     if (piece == "50") throw std::runtime_error("commit 50");
+                   }),
                std::runtime_error);
   EXPECT_THROW(pool.forEachMorsel(50,
                                   [](int64_t m, int32_t) {

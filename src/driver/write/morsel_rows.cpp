@@ -32,40 +32,40 @@ struct Run {
   std::atomic<uint64_t> rows{0};
 };
 
-// The stream of a worker's morsel: the first bytes written to it wait for
-// the morsel's turn, then they and every later byte go to the output.
-class TurnBuffer : public std::streambuf {
+// The stream of a worker's morsel: it keeps the bytes written to it as the
+// morsel's piece, up to kPieceBytes; a morsel that writes more waits for
+// its turn and from then on commits what it writes as it goes.
+class MorselBuffer : public std::streambuf {
  public:
-  explicit TurnBuffer(Run& run) : run_(run) {}
+  explicit MorselBuffer(Run& run) : run_(run) {}
 
   // The worker takes morsel `k`.
-  void begin(int64_t k, Turns& turns) {
+  void begin(int64_t k, InOrder& order) {
     morsel_ = k;
-    turns_ = &turns;
+    order_ = &order;
     mine_ = false;
   }
 
-  // Waits for the morsel's turn; false when the run was stopped.
-  bool claim() {
-    if (mine_) return true;
-    std::function<void()> whileWaiting;
-    if (run_.progress != nullptr)
-      whileWaiting = [this] { showProgress(*run_.progress, Stage::writing, run_.rows); };
-    mine_ = turns_->waitFor(morsel_, whileWaiting);
-    return mine_;
-  }
-
-  int error() const { return error_; }
+  // Hands the morsel's last piece over.
+  void finish() { order_->finish(morsel_, piece_); }
 
  protected:
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (!claim()) return 0;
-    errno = 0;
-    run_.out.write(s, n);  // an exception it throws reaches the pool
-    if (!run_.out) {
-      if (error_ == 0) error_ = errno;
-      return 0;
+    const auto size = static_cast<std::size_t>(n);
+    if (!mine_ && piece_.size() + size <= kPieceBytes) {
+      piece_.append(s, size);
+      return n;
     }
+    if (!mine_) {
+      std::function<void()> whileWaiting;
+      if (run_.progress != nullptr)
+        whileWaiting = [this] { showProgress(*run_.progress, Stage::writing, run_.rows); };
+      if (!order_->waitForTurn(morsel_, whileWaiting)) return 0;
+      mine_ = true;
+      order_->commit(piece_);
+      piece_.clear();
+    }
+    order_->commit(std::string_view(s, size));
     return n;
   }
 
@@ -78,9 +78,9 @@ class TurnBuffer : public std::streambuf {
  private:
   Run& run_;
   int64_t morsel_ = 0;
-  Turns* turns_ = nullptr;
+  InOrder* order_ = nullptr;
   bool mine_ = false;
-  int error_ = 0;
+  std::string piece_;
 };
 
 // One worker's buffers and scratch space, kept from morsel to morsel.
@@ -94,7 +94,7 @@ struct RowWorker {
     stream.exceptions(run.out.exceptions());
   }
 
-  TurnBuffer buffer;
+  MorselBuffer buffer;
   std::ostream stream;
   LineWriter writer;
   FormattedTails tails;
@@ -115,10 +115,10 @@ std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, 
   return workers;
 }
 
-// Walks morsel `k` into the worker's buffer and hands it to the output in
-// its turn. Only worker 0, the calling thread, shows the progress.
-void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, Turns& turns) {
-  worker.buffer.begin(k, turns);
+// Walks morsel `k` into the worker's buffers and hands them on in morsel
+// order. Only worker 0, the calling thread, shows the progress.
+void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, InOrder& order) {
+  worker.buffer.begin(k, order);
   const int64_t from = k * run.morselRows;
   const int64_t to = std::min<int64_t>(from + run.morselRows, run.firstRows);
   RowSink sink{run.join, worker.writer, {}, false, showsProgress ? run.progress : nullptr,
@@ -126,9 +126,16 @@ void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, Tur
   sink.tails = &worker.tails;
   forEachResultRowIn(worker.walk, sink, static_cast<int32_t>(from), static_cast<int32_t>(to));
   run.rows += sink.rows;
-  const bool written = flushWriter(worker.writer) && worker.buffer.claim();
-  if (!written)
-    throw WriteFailed{worker.buffer.error() != 0 ? worker.buffer.error() : worker.writer.error};
+  if (!flushWriter(worker.writer)) throw WriteFailed{worker.writer.error};
+  worker.buffer.finish();
+}
+
+// Writes a piece to the output: the stage's commit, in morsel order.
+void commitTo(std::ostream& out, std::string_view piece) {
+  errno = 0;
+  out.write(piece.data(),
+            static_cast<std::streamsize>(piece.size()));  // what it throws stops the stage
+  if (!out) throw WriteFailed{errno};
 }
 
 // The rows of a join that walks in product order, morsel by morsel.
@@ -141,9 +148,10 @@ uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool
   try {
     pool.forEachMorselInOrder(
         morsels,
-        [&](int64_t k, int32_t w, Turns& turns) {
-          writeMorsel(run, k, *workers[static_cast<std::size_t>(w)], w == 0, turns);
+        [&](int64_t k, int32_t w, InOrder& order) {
+          writeMorsel(run, k, *workers[static_cast<std::size_t>(w)], w == 0, order);
         },
+        [&](std::string_view piece) { commitTo(run.out, piece); },
         static_cast<int32_t>(workers.size()));
   } catch (const WriteFailed& failed) {
     output.failed = true;

@@ -1,14 +1,14 @@
 // Writes the rows of a join on the workers of a pool, in product order.
 //
 // The first relation's rows are cut into morsels; each worker walks the
-// next morsel not yet taken and formats its rows into a buffer of its own.
-// A morsel's bytes wait in that buffer until every earlier morsel is
-// written; then they go to the output, and so do the rest of its rows as
-// they come. A worker's buffer is of fixed size and a morsel that fills it
-// waits for its turn, so memory stays bounded whatever one row of the first
-// relation yields. With one worker the same code runs on the calling
-// thread. A join whose walk leaves product order is written by the calling
-// thread alone, through the stage that restores the order.
+// next morsel not yet taken and formats its rows into a piece of bytes of
+// its own, committed to the output in morsel order by the pool (InOrder):
+// a morsel that ends early leaves its piece waiting and its worker goes on.
+// A piece holds at most kPieceBytes, and a morsel that writes more waits
+// for its turn, and a bounded number of morsels run ahead, so memory stays
+// bounded whatever one row of the first relation yields. With one worker
+// the same code runs on the calling thread. A join whose walk leaves product order is written by
+// the calling thread alone, through the stage that restores the order.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,10 @@ namespace natjoin {
 // lines of most morsels (2^10 rows of chain3 write about 30 KiB), few
 // enough that many morsels keep every worker busy to the end.
 constexpr int64_t kWriteMorselRows = int64_t{1} << 10;
-// Each worker's buffer.
-constexpr std::size_t kWorkerBuffer = std::size_t{1} << 18;
+// Each worker's line buffer, and the most bytes a morsel keeps before its
+// turn: a morsel that writes more waits for its turn.
+constexpr std::size_t kWorkerBuffer = std::size_t{1} << 16;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
 // Appends the rows of `join` to `output`, as writeResult's rows, on the
 // workers of `pool`; the calling thread shows `progress`, if given. Returns

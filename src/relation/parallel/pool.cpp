@@ -8,37 +8,90 @@
 
 namespace natjoin {
 
-bool Turns::waitFor(int64_t k, const std::function<void()>& whileWaiting) {
+bool InOrder::waitForTurn(int64_t k, const std::function<void()>& whileWaiting) {
   constexpr auto kTick = std::chrono::milliseconds(200);
   std::unique_lock<std::mutex> lock(mutex_);
-  const auto ready = [&] { return stopped_ || head_ == k; };
+  const auto ready = [&] { return stopped_ || (head_ == k && !committing_); };
+  ++waiters_;
   while (!changed_.wait_for(lock, kTick, ready)) {
     if (!whileWaiting) continue;
     lock.unlock();
     whileWaiting();
     lock.lock();
   }
+  --waiters_;
+  if (stopped_) return false;
+  committing_ = true;
+  return true;
+}
+
+void InOrder::commit(std::string_view piece) {
+  if (!piece.empty()) commit_(piece);
+}
+
+void InOrder::finish(int64_t k, std::string& piece) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_) return;
+  const bool mine = committing_ && head_ == k;  // the worker waited for its turn
+  if (!mine && (head_ != k || committing_)) {
+    std::string& kept = waiting_[k];
+    kept.swap(piece);
+    if (!spare_.empty()) {
+      piece.swap(spare_.back());
+      spare_.pop_back();
+    }
+    return;
+  }
+  committing_ = true;
+  lock.unlock();
+  commit(piece);
+  piece.clear();
+  lock.lock();
+  ++head_;
+  commitWaiting(lock);
+}
+
+void InOrder::commitWaiting(std::unique_lock<std::mutex>& lock) {
+  for (auto next = waiting_.find(head_); next != waiting_.end(); next = waiting_.find(head_)) {
+    std::string piece = std::move(next->second);
+    waiting_.erase(next);
+    lock.unlock();
+    commit(piece);
+    piece.clear();
+    lock.lock();
+    spare_.push_back(std::move(piece));
+    ++head_;
+  }
+  committing_ = false;
+  if (waiters_ > 0) changed_.notify_all();
+}
+
+bool InOrder::waitForRoom(int64_t k) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto ready = [&] { return stopped_ || k < head_ + window_; };
+  if (!ready()) {
+    ++waiters_;
+    changed_.wait(lock, ready);
+    --waiters_;
+  }
   return !stopped_;
 }
 
-void Turns::reset() {
+void InOrder::reset(std::function<void(std::string_view)> commit, int64_t window) {
   const std::lock_guard<std::mutex> lock(mutex_);
+  commit_ = std::move(commit);
+  window_ = std::max<int64_t>(window, 1);
   head_ = 0;
+  committing_ = false;
   stopped_ = false;
+  waiting_.clear();
 }
 
-void Turns::pass() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ++head_;
-  }
-  changed_.notify_all();
-}
-
-void Turns::stop() {
+void InOrder::stop() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
+    waiting_.clear();
   }
   changed_.notify_all();
 }
@@ -104,7 +157,7 @@ void Pool::takeMorsels(Stage& stage, int32_t worker) {
       const std::lock_guard<std::mutex> lock(stage.mutex);
       if (!stage.error) stage.error = std::current_exception();
       stage.stopped = true;
-      turns_.stop();
+      order_.stop();
     }
   }
 }
@@ -136,16 +189,17 @@ void Pool::forEachMorsel(int64_t count, const std::function<void(int64_t, int32_
 }
 
 void Pool::forEachMorselInOrder(int64_t count,
-                                const std::function<void(int64_t, int32_t, Turns&)>& task,
+                                const std::function<void(int64_t, int32_t, InOrder&)>& task,
+                                const std::function<void(std::string_view)>& commit,
                                 int32_t mostWorkers) {
-  turns_.reset();
   Stage stage;
   stage.count = count;
-  stage.workers = mostWorkers;
-  // A morsel's turn passes once it has ended and every morsel before it has.
+  stage.workers = std::min(mostWorkers, workers_);
+  // Two morsels a worker may run ahead of the oldest: one being made, one
+  // waiting.
+  order_.reset(commit, 2 * int64_t{stage.workers} + 1);
   stage.task = [&](int64_t morsel, int32_t worker) {
-    task(morsel, worker, turns_);
-    if (turns_.waitFor(morsel)) turns_.pass();
+    if (order_.waitForRoom(morsel)) task(morsel, worker, order_);
   };
   run(stage);
 }

@@ -19,30 +19,62 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace natjoin {
 
-// The order in which the morsels of forEachMorselInOrder hand out their
-// results: morsel k's turn comes once every morsel before it has ended.
-class Turns {
+// The order in which the morsels of forEachMorselInOrder hand out what they
+// make: each morsel makes pieces of bytes, and the pieces are committed
+// (written out, by the stage's `commit`) strictly in morsel order, one
+// commit at a time. A morsel that ends before its turn leaves its last
+// piece waiting, and its worker goes on to the next morsel; the worker that
+// ends the oldest morsel commits the pieces waiting after it. Only a
+// morsel whose piece grows past what it may hold waits for its turn and
+// then commits as it goes. At most `window` morsels run ahead of the
+// oldest one not yet committed, so that waiting pieces stay few.
+class InOrder {
  public:
-  // Blocks until morsel `k` has its turn; false when the stage was stopped.
+  // Blocks until morsel `k` has its turn: every earlier morsel is
+  // committed and no commit runs. From then on its worker commits its
+  // pieces itself (commit()). False when the stage was stopped.
   // `whileWaiting`, if given, is called a few times a second meanwhile.
-  bool waitFor(int64_t k, const std::function<void()>& whileWaiting = {});
+  bool waitForTurn(int64_t k, const std::function<void()>& whileWaiting = {});
+
+  // Commits `piece` of morsel `k`, whose turn has come (waitForTurn).
+  void commit(std::string_view piece);
+
+  // Morsel `k` has made its last piece: committed now when k's turn has
+  // come (then also the pieces waiting after it), else kept until it does.
+  // `piece` is left empty, with room for the worker's next piece.
+  void finish(int64_t k, std::string& piece);
+
+  // Blocks until morsel `k` may start: fewer than `window` morsels before
+  // it are not yet committed. False when the stage was stopped.
+  bool waitForRoom(int64_t k);
 
  private:
   friend class Pool;
-  void reset();
-  void pass();  // the morsel whose turn it is has ended
+  void reset(std::function<void(std::string_view)> commit, int64_t window);
   void stop();  // every wait, now or later, returns false
+  // Commits the pieces waiting from `head_` on; called holding `lock`, as
+  // the committer, which it then stops being.
+  void commitWaiting(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  int64_t head_ = 0;
+  std::function<void(std::string_view)> commit_;
+  int64_t window_ = 1;
+  int64_t head_ = 0;         // the oldest morsel not yet committed
+  bool committing_ = false;  // some worker commits
   bool stopped_ = false;
+  int32_t waiters_ = 0;
+  std::map<int64_t, std::string> waiting_;  // last pieces of morsels ended early
+  std::vector<std::string> spare_;          // pieces committed, kept for their room
 };
 
 class Pool {
@@ -67,13 +99,15 @@ class Pool {
   // tasks run at once with the same worker number.
   void forEachMorsel(int64_t count, const std::function<void(int64_t, int32_t)>& task);
 
-  // forEachMorsel whose tasks may wait for their turn (Turns::waitFor) to
-  // hand out what they made in morsel order. Morsels are taken in order,
-  // so the oldest morsel still running never waits. Only workers below
-  // `mostWorkers` take part: a stage that keeps buffers per worker may
-  // have fewer buffers than the pool has workers.
+  // forEachMorsel whose tasks hand what they make to `commit` in morsel
+  // order (see InOrder): task(morsel, worker, order) ends by calling
+  // order.finish(morsel, ...). Morsels are taken in order, so the oldest
+  // morsel still running never waits. Only workers below `mostWorkers`
+  // take part: a stage that keeps buffers per worker may have fewer
+  // buffers than the pool has workers.
   void forEachMorselInOrder(int64_t count,
-                            const std::function<void(int64_t, int32_t, Turns&)>& task,
+                            const std::function<void(int64_t, int32_t, InOrder&)>& task,
+                            const std::function<void(std::string_view)>& commit,
                             int32_t mostWorkers = INT32_MAX);
 
  private:
@@ -93,7 +127,7 @@ class Pool {
   uint64_t generation_ = 0;  // counts the stages handed out
   int32_t busy_ = 0;         // threads still in the current stage
   bool quit_ = false;
-  Turns turns_;
+  InOrder order_;
 };
 
 }  // namespace natjoin
