@@ -135,8 +135,9 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
                       Diagnostics& diagnostics, Progress& progress) {
   ReadStatus read;
   int error = 0;
+  Pool pool(runWorkers());
   try {
-    read = readInput(input, output, diagnostics, &error, &progress);
+    read = readInput(input, output, diagnostics, &error, &progress, &pool);
   } catch (const std::bad_alloc&) {
     read = ReadStatus::tooLarge;
   }
@@ -145,7 +146,6 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
     showProgress(progress, Stage::indexing, 0);
-    Pool pool(runWorkers());
     std::unique_ptr<PreparedJoin> join;
     if (execJoin(join, pool) != JoinStatus::ok)
       return {kResultTooLarge,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "relation/plain_line.h"
 #include "text/byte_chunk.h"
 #include "text/slip_bytes.h"
 
@@ -78,19 +79,6 @@ bool noteComma(MatrixBuilder& b, std::size_t end) {
   b.matrix.rows.endRow(end);
   return true;
 }
-
-// What the cutting looks for in a byte, as bits: a slip byte
-// (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
-// A line end, being a control byte, is a slip byte here.
-enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
-constexpr struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    for (int c = 0; c < 256; ++c)
-      of[c] = static_cast<unsigned char>((isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
-                                         (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
-  }
-} kByteClass;
 
 // Appends `values` to the text, without blanks when `removeBlanks` (a blank
 // goes and the character after it is kept unexamined, so of two adjacent
@@ -222,36 +210,6 @@ bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) 
   return appendBytes(b, values, removeBlanks);
 }
 
-// Cuts the plain line at `in`, ended by a line end, to `out` as
-// appendBytes would, the line end's place taking the row's last comma.
-// Returns where the next line starts, or nullptr, with `out` unchanged,
-// when the line is empty or not plain. A blank is first checked against
-// its neighbours: plain lines hold no blank after a blank, so none is kept.
-const char* cutPlainLine(const char* in, char*& out, int32_t colNumber) {
-  if (*in == '\n' || *in == ' ') return nullptr;
-  char* at = out;
-  int32_t commas = 0;
-  for (;;) {
-    const char c = *in++;
-    const unsigned char cls = kByteClass.of[static_cast<unsigned char>(c)];
-    *at++ = c;
-    if (cls == 0) continue;
-    if (cls == kComma) {
-      ++commas;
-      continue;
-    }
-    if (cls != kBlank) break;
-    --at;  // the blank goes: it must end the line or stand beside a comma
-    const char next = *in;
-    if (next == ' ' || (next != '\n' && next != ',' && in[-2] != ',')) return nullptr;
-  }
-  // The loop stops at the line end or at a slip byte.
-  if (in[-1] != '\n' || commas != colNumber - 1) return nullptr;
-  at[-1] = ',';
-  out = at;
-  return in;
-}
-
 // addPlainLines on `piece`, whole lines that fit the text's room. A line
 // is taken only where reserveText would not have grown the text for it, so
 // that the text grows at the same lines, to the same room, as line by line,
@@ -298,13 +256,28 @@ bool cellsAreShort(const MatrixBuilder& b) {
 
 }  // namespace
 
-PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
+std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare) {
   if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0 || !cellsAreShort(b)) return {};
-  GrowingArray<char>& t = b.matrix.text;
-  std::string_view piece = text.substr(0, t.capacity() - t.size());
-  piece = piece.substr(0, piece.rfind('\n') + 1);  // whole lines only; none when npos
+  const GrowingArray<char>& t = b.matrix.text;
+  const std::size_t room = t.capacity() - t.size();
+  if (room <= spare) return {};
+  const std::string_view piece = text.substr(0, room - spare);
+  return piece.substr(0, piece.rfind('\n') + 1);  // whole lines only; none when npos
+}
+
+bool reserveMarks(MatrixBuilder& b, std::size_t rows) {
+  const std::size_t wanted = (b.matrix.rows.rows() + rows) / RowMarks::kRowsPerMark;
+  if (wanted <= b.matrix.rows.capacity()) return true;
+  const std::size_t text = b.matrix.text.capacity();
+  if (text > b.byteLimit || wanted > (b.byteLimit - text) / sizeof(uint64_t)) return false;
+  b.matrix.rows.reserve(std::max(wanted, 2 * b.matrix.rows.capacity()));
+  return true;
+}
+
+PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
+  const std::string_view piece = plainPiece(b, text, 0);
   if (piece.empty()) return {};
-  t.readyToWrite(t.size() + piece.size());
+  b.matrix.text.readyToWrite(b.matrix.text.size() + piece.size());
   return cutPlainLines(b, piece, mostLines);
 }
 

@@ -56,6 +56,15 @@ struct PlainLines {
 // far are long: such lines are cut faster one by one.
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines);
 
+// The whole lines at the front of `text` that addPlainLines may take in one
+// pass: those that fit the text's room, less `spare` bytes, while no row
+// is incomplete and the cells so far are short; none otherwise.
+std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare);
+
+// Room in the marks for `rows` more rows, within the byte limit; false,
+// with nothing changed, when it would pass it.
+bool reserveMarks(MatrixBuilder& b, std::size_t rows);
+
 // Ends the matrix with exactly `rowNumber` rows: surplus cells dropped,
 // missing ones empty. Returns false when the padding would exceed the limit.
 bool finishMatrix(MatrixBuilder& b, int32_t rowNumber);

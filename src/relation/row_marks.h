@@ -46,6 +46,17 @@ class RowMarks {
     marks_.assign(rows / kRowsPerMark, 0);
   }
   void shrinkToFit() { marks_.shrink_to_fit(); }
+  // Marks kept without growing, and room for `marks` of them.
+  std::size_t capacity() const { return marks_.capacity(); }
+  void reserve(std::size_t marks) { marks_.reserve(marks); }
+  // Notes `n` more rows at once; endOf(j) is where the j-th of them ends,
+  // asked only of the rows that take a mark, in order.
+  template <typename EndOf>
+  void endRows(std::size_t n, EndOf endOf) {
+    for (std::size_t j = kRowsPerMark - 1 - rows_ % kRowsPerMark; j < n; j += kRowsPerMark)
+      marks_.push_back(endOf(j));
+    rows_ += n;
+  }
 
  private:
   std::vector<uint64_t> marks_;  // marks_[k] is where row (k + 1) * kRowsPerMark starts

@@ -21,7 +21,7 @@ RunInMemory runInMemory(const std::string& input, Pool& pool, uint64_t mostRows)
   LineWriter writer = openWriter(out);
   Diagnostics diagnostics;
   RunInMemory run;
-  if (readInput(in, writer, diagnostics) == ReadStatus::ok) {
+  if (readInput(in, writer, diagnostics, nullptr, nullptr, &pool) == ReadStatus::ok) {
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
     std::unique_ptr<PreparedJoin> join;

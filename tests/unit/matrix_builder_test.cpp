@@ -1,4 +1,5 @@
 #include "relation/matrix_builder.h"
+#include "relation/matrix_morsels.h"
 
 #include <gtest/gtest.h>
 
@@ -199,9 +200,10 @@ TEST(MatrixBuilder, TakesOnlyTheLeadingPlainLines) {
   EXPECT_EQ(addPlainLines(b, "1, 2\n", SIZE_MAX).lines, 0u);
 }
 
-// Lines taken at once and the rest one by one give the matrix of lines
-// all taken one by one, and the same refusal at the byte limit.
-TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
+// Lines taken at once, in one pass or in morsels on several workers, and
+// the rest one by one give the matrix of lines all taken one by one (its
+// cells and every row's start), and the same refusal at the byte limit.
+void expectAtOnceEqualsOneByOne(Pool* pool) {
   std::mt19937 rng(13);
   const char alphabet[] = {'1', '2', 'a', ',', ',', ' ', ' ', '"', '\r'};
   std::size_t takenAtOnce = 0;
@@ -224,7 +226,9 @@ TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
     std::size_t at = 0, bytes = 0;  // lines and bytes of `text` taken by `many`
     bool refused = false;
     while (at < lines.size() && !refused) {
-      const PlainLines taken = addPlainLines(many, std::string_view(text).substr(bytes), SIZE_MAX);
+      const std::string_view rest = std::string_view(text).substr(bytes);
+      const PlainLines taken = pool != nullptr ? addPlainLinesOn(*pool, many, rest, SIZE_MAX)
+                                               : addPlainLines(many, rest, SIZE_MAX);
       at += taken.lines;
       bytes += taken.bytes;
       takenAtOnce += taken.lines;
@@ -235,8 +239,18 @@ TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
     ASSERT_EQ(at, accepted) << "round " << round;
     ASSERT_EQ(viewOf(many.matrix.text), viewOf(one.matrix.text)) << "round " << round;
     ASSERT_EQ(many.matrix.rows.rows(), one.matrix.rows.rows()) << "round " << round;
+    for (std::size_t r = 0; r <= one.matrix.rows.rows(); ++r)
+      ASSERT_EQ(rowStartIn(many.matrix, 2, r), rowStartIn(one.matrix, 2, r)) << "row " << r;
   }
   EXPECT_GT(takenAtOnce, 1000u);  // the rounds do take lines at once
+}
+
+TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
+  expectAtOnceEqualsOneByOne(nullptr);
+  for (const auto& [workers, morselBytes] : {std::pair{3, 8}, {4, 40}, {8, 3}}) {
+    Pool pool(workers, morselBytes);
+    expectAtOnceEqualsOneByOne(&pool);
+  }
 }
 
 }  // namespace

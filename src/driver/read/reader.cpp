@@ -10,6 +10,7 @@
 #include "driver/read/line_reader.h"
 #include "relation/globals.h"
 #include "relation/matrix_builder.h"
+#include "relation/matrix_morsels.h"
 #include "text/columns.h"
 #include "text/count_limit.h"
 #include "text/invisible.h"
@@ -56,6 +57,7 @@ struct Reading {
   LineReader lines;  // which copies the lines read to the output
   InputWatch watch;
   Progress* progress = nullptr;
+  Pool* pool = nullptr;
   std::size_t memory = 0;  // bytes the data may still take
 };
 
@@ -92,7 +94,10 @@ void takePlainLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size
     return;
   }
   if (!b.rowSeen) return;
-  const PlainLines taken = addPlainLines(builder, unreadText(r.lines), kMaxCount - rows);
+  const std::string_view text = unreadText(r.lines);
+  const PlainLines taken = r.pool != nullptr
+                               ? addPlainLinesOn(*r.pool, builder, text, kMaxCount - rows)
+                               : addPlainLines(builder, text, kMaxCount - rows);
   if (taken.lines < kFewPlainLines) oneByOne = kLinesOneByOne;
   if (taken.lines == 0) return;
   rows += taken.lines;
@@ -208,8 +213,8 @@ ReadStatus readJoinLineAndBlocks(Reading& r) {
 }  // namespace
 
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError, Progress* progress) {
-  Reading r{openLines(input, &output), InputWatch(diagnostics), progress};
+                     int* systemError, Progress* progress, Pool* pool) {
+  Reading r{openLines(input, &output), InputWatch(diagnostics), progress, pool};
   ReadStatus status;
   try {
     status = readJoinLineAndBlocks(r);

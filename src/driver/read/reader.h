@@ -20,6 +20,7 @@
 #include "driver/checks/diagnostics.h"
 #include "driver/progress.h"
 #include "driver/write/line_writer.h"
+#include "relation/parallel/pool.h"
 
 namespace natjoin {
 
@@ -31,8 +32,10 @@ enum class ReadStatus {
 };
 
 // A failed read leaves the system's errno for it in `systemError`, if given;
-// a long one shows its `progress`, if given.
+// a long one shows its `progress`, if given; the plain lines of large
+// blocks are cut on the workers of `pool`, if given.
 ReadStatus readInput(std::istream& input, LineWriter& output, Diagnostics& diagnostics,
-                     int* systemError = nullptr, Progress* progress = nullptr);
+                     int* systemError = nullptr, Progress* progress = nullptr,
+                     Pool* pool = nullptr);
 
 }  // namespace natjoin
