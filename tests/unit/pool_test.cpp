@@ -120,6 +120,26 @@ TEST(Pool, AnExceptionStopsTheStageAndReachesTheCaller) {
   EXPECT_EQ(sum, 4950);
 }
 
+// Morsels of a stage over as many rows as a relation may hold cover them
+// without a gap or an overflow: the arithmetic is 64-bit. (A first
+// relation of 2147475457 rows once overflowed the writing's chunks.)
+TEST(MorselRows, CoverRowsUpToTheCountLimit) {
+  EXPECT_EQ(morselRows(2, 10, 25).from, 20);
+  EXPECT_EQ(morselRows(2, 10, 25).to, 25);
+  for (const int32_t rows : {INT32_MAX, 2147475457, 1000}) {
+    for (const int64_t size : {int64_t{1}, int64_t{1024}, int64_t{8192}, int64_t{1} << 20}) {
+      const int64_t count = morselCount(rows, size);
+      EXPECT_EQ(count, (int64_t{rows} + size - 1) / size);
+      for (int64_t k = std::max<int64_t>(0, count - 3); k < count; ++k) {
+        const MorselRows r = morselRows(k, size, rows);
+        EXPECT_EQ(r.from, k * size);
+        EXPECT_EQ(r.to, std::min<int64_t>((k + 1) * size, rows));
+      }
+      EXPECT_EQ(morselRows(count - 1, size, rows).to, rows);
+    }
+  }
+}
+
 TEST(Pool, MorselSizeIsTheStagesUnlessATestSetsIt) {
   EXPECT_EQ(Pool(2).morselSize(4096), 4096);
   EXPECT_EQ(Pool(2, 3).morselSize(4096), 3);

@@ -119,12 +119,11 @@ std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, 
 // order. Only worker 0, the calling thread, shows the progress.
 void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, InOrder& order) {
   worker.buffer.begin(k, order);
-  const int64_t from = k * run.morselRows;
-  const int64_t to = std::min<int64_t>(from + run.morselRows, run.firstRows);
+  const MorselRows rows = morselRows(k, run.morselRows, run.firstRows);
   RowSink sink{run.join, worker.writer, {}, false, showsProgress ? run.progress : nullptr,
                run.rows};
   sink.tails = &worker.tails;
-  forEachResultRowIn(worker.walk, sink, static_cast<int32_t>(from), static_cast<int32_t>(to));
+  forEachResultRowIn(worker.walk, sink, rows.from, rows.to);
   run.rows += sink.rows;
   if (!flushWriter(worker.writer)) throw WriteFailed{worker.writer.error};
   worker.buffer.finish();
@@ -143,7 +142,7 @@ uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool
                         Progress* progress) {
   const int32_t firstRows = relationAt(*join.input, 0).rowNumber;
   Run run{join, *output.out, pool.morselSize(kWriteMorselRows), firstRows, progress};
-  const int64_t morsels = (int64_t{firstRows} + run.morselRows - 1) / run.morselRows;
+  const int64_t morsels = morselCount(firstRows, run.morselRows);
   std::vector<std::unique_ptr<RowWorker>> workers = makeWorkers(run, pool, morsels);
   try {
     pool.forEachMorselInOrder(

@@ -96,6 +96,16 @@ void InOrder::stop() {
   changed_.notify_all();
 }
 
+MorselRows morselRows(int64_t k, int64_t morselRows, int32_t rows) {
+  const int64_t from = std::min<int64_t>(k * morselRows, rows);
+  const int64_t to = std::min<int64_t>(from + morselRows, rows);
+  return {static_cast<int32_t>(from), static_cast<int32_t>(to)};
+}
+
+int64_t morselCount(int64_t rows, int64_t morselRows) {
+  return (rows + morselRows - 1) / morselRows;
+}
+
 // One stage's morsels as the workers take them.
 struct Pool::Stage {
   int64_t count = 0;

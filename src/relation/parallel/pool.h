@@ -77,6 +77,18 @@ class InOrder {
   std::vector<std::string> spare_;          // pieces committed, kept for their room
 };
 
+// The rows [from, to) of morsel `k` of `morselRows` rows each, of a stage
+// over `rows` rows; worked out in 64 bits, so that no count of rows up to
+// INT32_MAX overflows.
+//   morselRows(2, 10, 25) == {20, 25}
+struct MorselRows {
+  int32_t from, to;
+};
+MorselRows morselRows(int64_t k, int64_t morselRows, int32_t rows);
+
+// How many morsels of `morselRows` rows cover `rows` rows.
+int64_t morselCount(int64_t rows, int64_t morselRows);
+
 class Pool {
  public:
   // A pool of `workers` workers (at least 1). `morselScale`, when not 0,

@@ -78,6 +78,7 @@ Layout safeLayout(std::size_t rows) {
 // The state of one index's build, shared by the workers.
 struct Build {
   RowIndex& index;
+  const Tabla& relation;
   const StepPlan& plan;
   Pool& pool;
   Layout layout;
@@ -97,7 +98,7 @@ void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
   for (std::size_t r = 0; r < b.layout.regions; ++r)
     buckets[r].clear();
   const IndexTable& table = *index.table;
-  for (RowCursor row(*index.relation, from); row.number() < to; row.next()) {
+  for (RowCursor row(b.relation, from); row.number() < to; row.next()) {
     if (!selfPairsAgree(b.plan, row.row(), cells[2])) continue;
     cells[0].clear();
     appendCellsAt(row.row(), index.keyCols, cells[0], cells[1]);
@@ -110,27 +111,25 @@ void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
 
 // Whether the row of `h` has the key of the row that starts at `start`. Its
 // key is taken from its text at the first call (`keyTaken`).
-bool sameKey(const RowIndex& index, const Hashed& h, RowStart start, Region& region,
-             bool& keyTaken) {
+bool sameKey(const Build& b, const Hashed& h, RowStart start, Region& region, bool& keyTaken) {
   if (!keyTaken) {
     region.keys.clear();
-    appendCellsAt(rowFrom(*index.relation, h.slot & kValue), index.keyCols, region.keys,
+    appendCellsAt(rowFrom(b.relation, h.slot & kValue), b.index.keyCols, region.keys,
                   region.scratch);
     keyTaken = true;
   }
-  return keyMatches(index, start, region.keys.data());
+  return keyMatches(b.index, b.relation, start, region.keys.data());
 }
 
 // The slot of the row's group, or the free slot where it belongs, while
 // every used slot holds the start of its group's first row; `last` when
 // the probe reaches the region's last slot, which stays free.
-std::size_t findBuildSlot(const RowIndex& index, const Hashed& h, Region& region,
-                          std::size_t last) {
+std::size_t findBuildSlot(const Build& b, const Hashed& h, Region& region, std::size_t last) {
   bool keyTaken = false;
   for (std::size_t i = h.home; i != last; ++i) {
-    const uint64_t slot = index.table->slots[i];
+    const uint64_t slot = b.index.table->slots[i];
     if (slot == 0) return i;
-    if (tagMatches(slot, h.slot) && sameKey(index, h, slot & kValue, region, keyTaken)) return i;
+    if (tagMatches(slot, h.slot) && sameKey(b, h, slot & kValue, region, keyTaken)) return i;
   }
   return last;
 }
@@ -148,7 +147,7 @@ void insertBucket(Build& b, std::size_t r, const std::vector<Hashed>& rows) {
   for (std::size_t i = 0; i < rows.size() && !region.overflowed; ++i) {
     if (i + kInsertAhead < rows.size()) prefetch(&table.slots[rows[i + kInsertAhead].home]);
     const Hashed& h = rows[i];
-    const std::size_t found = findBuildSlot(b.index, h, region, last);
+    const std::size_t found = findBuildSlot(b, h, region, last);
     if (found == last) {
       region.overflowed = true;
       return;
@@ -168,13 +167,13 @@ void insertBucket(Build& b, std::size_t r, const std::vector<Hashed>& rows) {
 // Hashes the rows of the round from row `first` (at most roundRows), then
 // inserts them region by region. Returns the usable rows of the round.
 int64_t buildRound(Build& b, int64_t first, bool firstRound) {
-  const int32_t rows = b.index.relation->rowNumber;
+  const int32_t rows = b.relation.rowNumber;
   const int64_t roundRows = std::min<int64_t>(b.roundRows, int64_t{rows} - first);
-  const int64_t morsels = (roundRows + b.hashMorselRows - 1) / b.hashMorselRows;
+  const int64_t morsels = morselCount(roundRows, b.hashMorselRows);
+  const int64_t firstMorsel = first / b.hashMorselRows;  // rounds hold whole morsels
   b.pool.forEachMorsel(morsels, [&](int64_t m, int32_t worker) {
-    const int64_t from = first + m * b.hashMorselRows;
-    const int64_t to = std::min<int64_t>(from + b.hashMorselRows, int64_t{first} + roundRows);
-    hashRows(b, m, static_cast<int32_t>(from), static_cast<int32_t>(to), worker);
+    const MorselRows r = morselRows(firstMorsel + m, b.hashMorselRows, rows);
+    hashRows(b, m, r.from, r.to, worker);
   });
   const std::size_t regions = b.layout.regions;
   b.pool.forEachMorsel(static_cast<int64_t>(regions), [&](int64_t r, int32_t) {
@@ -209,7 +208,7 @@ bool groupByKey(Build& b) {
   b.buckets.resize(static_cast<std::size_t>(morsels) * layout.regions);
   b.cells.resize(static_cast<std::size_t>(b.pool.workers()) * 3);
   int64_t usable = 0;
-  const int32_t rows = b.index.relation->rowNumber;
+  const int32_t rows = b.relation.rowNumber;
   for (int64_t first = 0; first < rows; first += b.roundRows)
     usable += buildRound(b, first, first == 0);
   b.index.usableRows = static_cast<int32_t>(usable);
@@ -274,9 +273,9 @@ void placeGroups(Build& b) {
 
 }  // namespace
 
-void buildTable(RowIndex& index, const StepPlan& plan, Pool& pool) {
-  const auto rows = static_cast<std::size_t>(index.relation->rowNumber);
-  Build b{index, plan, pool, layoutFor(rows), {}, {}, {}, 0, 0};
+void buildTable(RowIndex& index, const Tabla& t, const StepPlan& plan, Pool& pool) {
+  const auto rows = static_cast<std::size_t>(t.rowNumber);
+  Build b{index, t, plan, pool, layoutFor(rows), {}, {}, {}, 0, 0};
   if (!groupByKey(b)) {
     // A probe ran past its region's tail: the keys' hashes are far from
     // uniform. Built again as one region whose tail no probe overflows.

@@ -8,10 +8,10 @@
 
 namespace natjoin {
 
-// Fills the table of `index`, whose relation, key columns (at least one)
-// and empty table are set, with the usable rows of its relation (two or
-// more rows), and counts them in `usableRows`. The table's regions (see
+// Fills the table of `index`, whose key columns (at least one) and empty
+// table are set, with the usable rows of `t` (two or more rows), and counts
+// them in `usableRows`. The table's regions (see
 // index_slots.h) are built by the pool's workers, each region by one.
-void buildTable(RowIndex& index, const StepPlan& plan, Pool& pool);
+void buildTable(RowIndex& index, const Tabla& t, const StepPlan& plan, Pool& pool);
 
 }  // namespace natjoin

@@ -73,7 +73,7 @@ inline std::size_t nextSlot(const RowIndex&, std::size_t i) {
   return i + 1;
 }
 
-// Whether the row starting at `start` has the key cells `key`.
-bool keyMatches(const RowIndex& index, RowStart start, const std::string_view* key);
+// Whether the row of `t` starting at `start` has the key cells `key`.
+bool keyMatches(const RowIndex& index, const Tabla& t, RowStart start, const std::string_view* key);
 
 }  // namespace natjoin::slots

@@ -37,8 +37,9 @@ uint64_t hashKey(const std::string_view* key, std::size_t width) {
   return h;
 }
 
-bool slots::keyMatches(const RowIndex& index, RowStart start, const std::string_view* key) {
-  const std::string_view row = rowFrom(*index.relation, start);
+bool slots::keyMatches(const RowIndex& index, const Tabla& t, RowStart start,
+                       const std::string_view* key) {
+  const std::string_view row = rowFrom(t, start);
   if (index.keyCols.size() == 1) return sameCell(cellOf(row, index.keyCols[0]), key[0]);
   Cells cells, scratch;
   appendCellsAt(row, index.keyCols, cells, scratch);
@@ -62,12 +63,12 @@ RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
 // The slot of the key's group, or the free slot where it belongs, probing
 // from slot `from`: the home slot, or one that no earlier slot of the
 // probe can be (see candidateSlot).
-std::size_t findSlot(const RowIndex& index, const std::string_view* key, uint64_t hash,
-                     std::size_t from) {
+std::size_t findSlot(const RowIndex& index, const Tabla& t, const std::string_view* key,
+                     uint64_t hash, std::size_t from) {
   for (std::size_t i = from;; i = nextSlot(index, i)) {
     const uint64_t slot = index.table->slots[i];
     if (slot == 0) return i;
-    if (tagMatches(slot, hash) && keyMatches(index, firstRowOf(index, slot), key)) return i;
+    if (tagMatches(slot, hash) && keyMatches(index, t, firstRowOf(index, slot), key)) return i;
   }
 }
 
@@ -90,14 +91,13 @@ std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
   return i;
 }
 
-RowSpan findHashed(const RowIndex& index, const std::string_view* key, uint64_t hash,
-                   RowStart& single) {
-  return spanOf(index, index.table->slots[findSlot(index, key, hash, homeSlot(index, hash))],
+RowSpan findHashed(const RowIndex& index, const Tabla& t, const std::string_view* key,
+                   uint64_t hash, RowStart& single) {
+  return spanOf(index, index.table->slots[findSlot(index, t, key, hash, homeSlot(index, hash))],
                 single);
 }
 
-std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
-  const Tabla& t = *index.relation;
+std::vector<RowStart> usableStarts(RowIndex& index, const Tabla& t, const StepPlan& plan) {
   std::vector<RowStart> usable;
   usable.reserve(static_cast<std::size_t>(t.rowNumber));
   Cells cells;
@@ -111,7 +111,6 @@ std::vector<RowStart> usableStarts(RowIndex& index, const StepPlan& plan) {
 
 RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool) {
   RowIndex index;
-  index.relation = &t;
   index.keyCols = plan.keyCols;
   // A relation of one row needs no table: its row is checked against each
   // key, which keeps long join lines of small relations small.
@@ -120,17 +119,16 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool) {
     index.oneRow = isUsable(index, plan, rowAt(t, 0), cells);
   } else if (index.keyCols.empty() || t.rowNumber == 0) {
     index.table = std::make_unique<IndexTable>();
-    index.table->rows = usableStarts(index, plan);
+    index.table->rows = usableStarts(index, t, plan);
   } else {
     index.table = std::make_unique<IndexTable>();
-    buildTable(index, plan, pool);
+    buildTable(index, t, plan, pool);
   }
   return index;
 }
 
 RowIndex surveyRows(const Tabla& t, const StepPlan& plan) {
   RowIndex index;
-  index.relation = &t;
   if (plan.selfPairs.empty()) {
     index.usableRows = t.rowNumber;  // every row is usable
     return index;
@@ -175,29 +173,29 @@ bool hasSlots(const RowIndex& index) {
 }
 
 // The rows of an index without slots (see buildIndex) that match `key`.
-RowSpan findUnhashed(const RowIndex& index, const std::string_view* key) {
+RowSpan findUnhashed(const RowIndex& index, const Tabla& t, const std::string_view* key) {
   const RowSpan all = allRows(index);
   if (index.keyCols.empty() || all.size() == 0) return all;
-  return keyMatches(index, *all.begin, key) ? all : RowSpan{};
+  return keyMatches(index, t, *all.begin, key) ? all : RowSpan{};
 }
 
 }  // namespace
 
-RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single) {
-  if (!hasSlots(index)) return findUnhashed(index, key);
-  return findHashed(index, key, hashKey(key, index.keyCols.size()), single);
+RowSpan findRows(const RowIndex& index, const Tabla& t, const std::string_view* key,
+                 RowStart& single) {
+  if (!hasSlots(index)) return findUnhashed(index, t, key);
+  return findHashed(index, t, key, hashKey(key, index.keyCols.size()), single);
 }
 
-void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
-                   std::vector<RowSpan>& spans, LookupScratch& scratch) {
+void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& keys,
+                   std::size_t width, std::vector<RowSpan>& spans, LookupScratch& scratch) {
   const std::size_t count = spans.size();
   if (!hasSlots(index)) {
     for (std::size_t i = 0; i < count; ++i)
-      spans[i] = findUnhashed(index, keys.data() + i * width);
+      spans[i] = findUnhashed(index, relation, keys.data() + i * width);
     return;
   }
   const IndexTable& table = *index.table;
-  const Tabla& relation = *index.relation;
   const std::size_t head = headBytes(relation);
   std::vector<RowStart>& singles = scratch.singles;
   std::vector<uint64_t>& hashes = scratch.hashes;
@@ -232,7 +230,7 @@ void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
   }
   // The probes go on from there: the slots before hold other tags.
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t found = findSlot(index, keys.data() + i * width, hashes[i], at[i]);
+    const std::size_t found = findSlot(index, relation, keys.data() + i * width, hashes[i], at[i]);
     spans[i] = spanOf(index, table.slots[found], singles[i]);
   }
 }

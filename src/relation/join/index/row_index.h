@@ -40,8 +40,10 @@ struct IndexTable {
   std::size_t regionMask = 0;
 };
 
+// An index knows nothing of its relation but its rows' starts: each lookup
+// is given the relation it indexes, so that a record that moves never
+// leaves an index pointing at its old place.
 struct RowIndex {
-  const Tabla* relation = nullptr;
   Slice<int32_t> keyCols;  // the plan's; the index does not keep them alive
   // None for a survey or a relation of at most one row: a join line of many
   // one-row relations keeps an index per relation, so the arrays are kept
@@ -65,9 +67,9 @@ uint64_t hashKey(const std::string_view* key, std::size_t width);
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group; a
 // relation of at most one row is kept without a table.
-// `t` and the plan's lists must outlive the index, and the text of `t` be
-// shorter than kMaxRowStart. A large relation is indexed by the workers of
-// `pool`; the index is the same whatever their number.
+// The plan's lists must outlive the index, its lookups be given `t` (or a
+// copy of its record), and the text of `t` be shorter than kMaxRowStart. A large relation is
+// indexed by the workers of `pool`; the index is the same whatever their number.
 RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool);
 
 // The count of an index's usable rows without the rows: for
@@ -82,7 +84,9 @@ bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells);
 // An index without key columns gives all its rows whatever `key` is. A
 // group of one row is handed out through `single`, which must outlive the
 // span.
-RowSpan findRows(const RowIndex& index, const std::string_view* key, RowStart& single);
+// `t` is the relation that `index` indexes, in every lookup below.
+RowSpan findRows(const RowIndex& index, const Tabla& t, const std::string_view* key,
+                 RowStart& single);
 
 // What findRowsBatch works in, kept from batch to batch so that a batch
 // takes and clears no memory: the rows of one-row spans, which the spans
@@ -97,7 +101,7 @@ struct LookupScratch {
 // spans[i] receives its rows, backed by `scratch` until its next use. The
 // memory that the lookups touch is fetched in overlapping rounds first, so
 // that their cache misses overlap instead of following one another.
-void findRowsBatch(const RowIndex& index, const Cells& keys, std::size_t width,
+void findRowsBatch(const RowIndex& index, const Tabla& t, const Cells& keys, std::size_t width,
                    std::vector<RowSpan>& spans, LookupScratch& scratch);
 
 // All rows of an index without key columns (none for a survey).

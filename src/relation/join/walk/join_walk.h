@@ -93,7 +93,8 @@ bool expand(Walk& w, std::size_t step, const std::vector<RowStart>& partials, On
   spans.resize(partials.size() / step);
   batchKeys(w, step, partials, w.keys[step]);
   const std::size_t width = w.in.plan.steps[step].keySources.size();
-  findRowsBatch(w.in.indexes[step], w.keys[step], width, spans, w.lookups[step]);
+  findRowsBatch(w.in.indexes[step], relationAt(w.in, step), w.keys[step], width, spans,
+                w.lookups[step]);
   if (step + 1 == w.in.plan.steps.size()) {
     prefetchRows(relationAt(w.in, step), spans, w.heads[step]);
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -135,7 +136,8 @@ bool walkDepthFirst(Walk& w, RowSpan first, OnLast& onLast) {
     chosen[step] = *span.begin++;
     key.clear();
     appendKey(w, step + 1, chosen.data(), key);
-    const RowSpan next = findRows(w.in.indexes[step + 1], key.data(), single[step + 1]);
+    const RowSpan next =
+        findRows(w.in.indexes[step + 1], relationAt(w.in, step + 1), key.data(), single[step + 1]);
     if (step + 1 < last)
       spans[++step] = next;
     else if (!onLast(chosen.data(), next))
