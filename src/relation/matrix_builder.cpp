@@ -257,7 +257,7 @@ bool cellsAreShort(const MatrixBuilder& b) {
 }  // namespace
 
 std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare) {
-  if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0 || !cellsAreShort(b)) return {};
+  if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0) return {};
   const GrowingArray<char>& t = b.matrix.text;
   const std::size_t room = t.capacity() - t.size();
   if (room <= spare) return {};
@@ -275,6 +275,7 @@ bool reserveMarks(MatrixBuilder& b, std::size_t rows) {
 }
 
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
+  if (!cellsAreShort(b)) return {};
   const std::string_view piece = plainPiece(b, text, 0);
   if (piece.empty()) return {};
   b.matrix.text.readyToWrite(b.matrix.text.size() + piece.size());

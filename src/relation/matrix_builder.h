@@ -56,9 +56,9 @@ struct PlainLines {
 // far are long: such lines are cut faster one by one.
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines);
 
-// The whole lines at the front of `text` that addPlainLines may take in one
-// pass: those that fit the text's room, less `spare` bytes, while no row
-// is incomplete and the cells so far are short; none otherwise.
+// The whole lines at the front of `text` that may be taken at once: those
+// that fit the text's room, less `spare` bytes, while no row is
+// incomplete; none otherwise.
 std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare);
 
 // Room in the marks for `rows` more rows, within the byte limit; false,

@@ -137,11 +137,22 @@ void commitTo(std::ostream& out, std::string_view piece) {
   if (!out) throw WriteFailed{errno};
 }
 
+// First-relation rows of a morsel: about kMorselBytes of lines when each
+// row meets one row of each relation, whose rows are as long as their
+// relation's average.
+int64_t morselRowsFor(const PreparedJoin& join) {
+  uint64_t rowBytes = 1;
+  for (const Tabla& t : join.relations)
+    if (t.rowNumber > 0) rowBytes += t.matrix->text.size() / static_cast<uint64_t>(t.rowNumber) + 1;
+  constexpr int64_t kLeast = 64, kMost = 4096;
+  return std::clamp<int64_t>(static_cast<int64_t>(kMorselBytes / rowBytes), kLeast, kMost);
+}
+
 // The rows of a join that walks in product order, morsel by morsel.
 uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool,
                         Progress* progress) {
   const int32_t firstRows = relationAt(*join.input, 0).rowNumber;
-  Run run{join, *output.out, pool.morselSize(kWriteMorselRows), firstRows, progress};
+  Run run{join, *output.out, pool.morselSize(morselRowsFor(join)), firstRows, progress};
   const int64_t morsels = morselCount(firstRows, run.morselRows);
   std::vector<std::unique_ptr<RowWorker>> workers = makeWorkers(run, pool, morsels);
   try {

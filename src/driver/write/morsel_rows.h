@@ -20,10 +20,11 @@
 
 namespace natjoin {
 
-// First-relation rows of a morsel: enough that a worker's buffer holds the
-// lines of most morsels (2^10 rows of chain3 write about 30 KiB), few
-// enough that many morsels keep every worker busy to the end.
-constexpr int64_t kWriteMorselRows = int64_t{1} << 10;
+// The bytes a morsel's lines are meant to take, when each row of the first
+// relation yields about one result row: enough that handing a morsel out
+// costs little beside it, few enough that the pieces waiting for their
+// turn stay small and many morsels keep every worker busy to the end.
+constexpr std::size_t kMorselBytes = std::size_t{1} << 15;
 // Each worker's line buffer, and the most bytes a morsel keeps before its
 // turn: a morsel that writes more waits for its turn.
 constexpr std::size_t kWorkerBuffer = std::size_t{1} << 16;
