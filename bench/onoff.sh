@@ -5,7 +5,8 @@
 # pays).
 #
 # Usage: bench/onoff.sh [RUNS] [SHAPE[:SCALE]...]   (default 5 chain3 star4)
-# ONOFF_SWITCHES="NATJOIN_X ..." measures only those switches; ONOFF_PAUSE=S
+# ONOFF_SWITCHES="NATJOIN_X ..." measures only those switches; ONOFF_CPUS=N
+# runs both builds on the first N processors only (taskset); ONOFF_PAUSE=S
 # waits S seconds before each run, which then finds cold memory (see
 # bench/timing.sh). Needs a built build/natjoin; generates inputs as
 # bench/run.sh does.
@@ -15,21 +16,26 @@ runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3 star4)
-switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL NATJOIN_VECTOR_CUT NATJOIN_HUGE_TABLES NATJOIN_HUGE_TEXT NATJOIN_PAGE_AHEAD NATJOIN_FORMATTED_TAILS})
+switches=(${ONOFF_SWITCHES:-NATJOIN_PREFETCH NATJOIN_BATCHED_WALK NATJOIN_PARALLEL NATJOIN_VECTOR_CUT NATJOIN_HUGE_TABLES NATJOIN_HUGE_TEXT NATJOIN_PAGE_AHEAD NATJOIN_FORMATTED_TAILS NATJOIN_PLAIN_LINES NATJOIN_WORD_LOADS NATJOIN_BYTE_CLASSES NATJOIN_ALIGN_LOOPS NATJOIN_REALLOC})
 pause_before_run=${ONOFF_PAUSE:-0}
+cpus=()
+[[ -n ${ONOFF_CPUS:-} ]] && cpus=(taskset -c "0-$((ONOFF_CPUS - 1))")
 
 for switch in "${switches[@]}"; do
   cmake -S . -B "build-off-$switch" -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=OFF \
     "-D$switch=OFF" >/dev/null
-  cmake --build "build-off-$switch" -j2 --target natjoin >/dev/null
+  cmake --build "build-off-$switch" -j4 --target natjoin >/dev/null
 done
 
 source bench/timing.sh
 
 # One timed run of each build, into `a` (on) and `b` (off).
-runOn() { a=$(seconds "$dir/input.txt" "$dir/on.out" build/natjoin "$dir/input.txt" "$dir/on.out"); }
+runOn() {
+  a=$(seconds "$dir/input.txt" "$dir/on.out" "${cpus[@]}" build/natjoin "$dir/input.txt" "$dir/on.out")
+}
 runOff() {
-  b=$(seconds "$dir/input.txt" "$dir/off.out" "build-off-$switch/natjoin" "$dir/input.txt" "$dir/off.out")
+  b=$(seconds "$dir/input.txt" "$dir/off.out" "${cpus[@]}" "build-off-$switch/natjoin" \
+    "$dir/input.txt" "$dir/off.out")
 }
 
 printf '| shape | machinery | on s | off s | on / off |\n|---|---|---|---|---|\n'

@@ -98,7 +98,7 @@ bool appendBytes(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
   unsigned char seen = 0;  // the classes of all bytes
   for (const char* in = begin, *end = in + values.size(); in != end;) {
     char c = *in++;
-    unsigned char cls = kByteClass.of[static_cast<unsigned char>(c)];
+    unsigned char cls = byteClass(c);
     seen |= cls;
     *out++ = c;
     if (!(cls & (kBlank | kComma))) continue;
@@ -107,7 +107,7 @@ bool appendBytes(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
       --out;  // the blank goes
       if (in == end) break;
       c = *in++;
-      cls = kByteClass.of[static_cast<unsigned char>(c)];
+      cls = byteClass(c);
       seen |= cls;
       *out++ = c;
       // The blank stood at in - 2, between in[-3] (if any) and c.
@@ -257,6 +257,9 @@ bool cellsAreShort(const MatrixBuilder& b) {
 }  // namespace
 
 std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare) {
+#if defined(NATJOIN_NO_PLAIN_LINES)
+  return {};  // every line is cut one by one
+#endif
   if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0) return {};
   const GrowingArray<char>& t = b.matrix.text;
   const std::size_t room = t.capacity() - t.size();

@@ -13,14 +13,26 @@ namespace natjoin {
 // (isSlipByte), a blank, a comma. Plain bytes have none and cost one test.
 // A line end, being a control byte, is a slip byte here.
 enum : unsigned char { kSlip = 1, kBlank = 2, kComma = 4 };
+constexpr unsigned char classOf(unsigned char c) {
+  return static_cast<unsigned char>((isSlipByte(c) ? kSlip : 0) | (c == ' ' ? kBlank : 0) |
+                                    (c == ',' ? kComma : 0));
+}
 inline constexpr struct ByteClasses {
   unsigned char of[256] = {};
   constexpr ByteClasses() {
     for (int c = 0; c < 256; ++c)
-      of[c] = static_cast<unsigned char>((isSlipByte(static_cast<unsigned char>(c)) ? kSlip : 0) |
-                                         (c == ' ' ? kBlank : 0) | (c == ',' ? kComma : 0));
+      of[c] = classOf(static_cast<unsigned char>(c));
   }
-} kByteClass;
+} kByteClasses;
+
+// The class of `c`: one load from a table of 256 bytes, or the comparisons.
+inline unsigned char byteClass(char c) {
+#if defined(NATJOIN_NO_BYTE_CLASSES)
+  return classOf(static_cast<unsigned char>(c));
+#else
+  return kByteClasses.of[static_cast<unsigned char>(c)];
+#endif
+}
 
 // Cuts the plain line at `in`, ended by a line end, to `out` as the builder
 // cuts a data line, the line end's place taking the row's last comma.
@@ -33,7 +45,7 @@ inline const char* cutPlainLine(const char* in, char*& out, int32_t colNumber) {
   int32_t commas = 0;
   for (;;) {
     const char c = *in++;
-    const unsigned char cls = kByteClass.of[static_cast<unsigned char>(c)];
+    const unsigned char cls = byteClass(c);
     *at++ = c;
     if (cls == 0) continue;
     if (cls == kComma) {

@@ -15,6 +15,12 @@ namespace natjoin {
 // middle and last byte, which are all the bytes of 1 to 3. Equal bytes give
 // equal words; for one `n`, different bytes give different words.
 inline uint64_t tailWord(const char* p, std::size_t n) {
+#if defined(NATJOIN_NO_WORD_LOADS)
+  uint64_t word = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    word = word << 8 | static_cast<unsigned char>(p[i]);
+  return word;
+#endif
   if (n >= 4) {
     uint32_t first, last;
     std::memcpy(&first, p, 4);
@@ -31,6 +37,9 @@ inline uint64_t tailWord(const char* p, std::size_t n) {
 inline bool sameCell(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
+#if defined(NATJOIN_NO_WORD_LOADS)
+  return std::memcmp(a.data(), b.data(), n) == 0;
+#endif
   if (n < 8) return tailWord(a.data(), n) == tailWord(b.data(), n);
   if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
   uint64_t a0, a1, b0, b1;

@@ -171,6 +171,9 @@ TEST(MatrixBuilder, NotesSlipBytesAnywhereInTheLine) {
 // first line of two cells: plain lines only, each whole and short, and
 // only into room that the text has.
 TEST(MatrixBuilder, TakesOnlyTheLeadingPlainLines) {
+#if defined(NATJOIN_NO_PLAIN_LINES)
+  GTEST_SKIP() << "plain lines are cut one by one in this build";
+#endif
   const std::tuple<std::string_view, std::size_t> cases[] = {
       {"1, 2\n3,4\n", 2}, {"1, 2 \n", 1},   {"1 ,2\n", 1},
       {"1,  2\n", 0},     {"1 2, 3\n", 0},  {" 1, 2\n", 0},
@@ -246,6 +249,9 @@ void expectAtOnceEqualsOneByOne(Pool* pool) {
 }
 
 TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
+#if defined(NATJOIN_NO_PLAIN_LINES)
+  GTEST_SKIP() << "plain lines are cut one by one in this build";
+#endif
   expectAtOnceEqualsOneByOne(nullptr);
   for (const auto& [workers, morselBytes] : {std::pair{3, 8}, {4, 40}, {8, 3}}) {
     Pool pool(workers, morselBytes);
