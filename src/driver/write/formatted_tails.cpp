@@ -1,6 +1,7 @@
 #include "driver/write/formatted_tails.h"
 
 #include <functional>
+#include <new>
 
 namespace natjoin {
 
@@ -51,9 +52,21 @@ Tails FormattedTails::of(RowSpan last) {
     slot = {group, kSeenOnce};
     return {};
   }
-  if (slot.entry == kSeenOnce) slot.entry = keep(last);
+  if (slot.entry == kSeenOnce) slot.entry = keepIfMemory(last);
   if (slot.entry == kTooLarge) return {};
   return {bytes_.data(), ends_.data() + slot.entry, last.size()};
+}
+
+uint32_t FormattedTails::keepIfMemory(RowSpan last) {
+  try {
+    return keep(last);
+  } catch (const std::bad_alloc&) {
+    // The run does without the formatted rows: none are kept from now on.
+    ends_ = {};
+    bytes_ = {};
+    rowCount_ = 0;
+    return kTooLarge;
+  }
 }
 
 uint32_t FormattedTails::keep(RowSpan last) {

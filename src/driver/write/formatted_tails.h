@@ -12,7 +12,8 @@
 // not its first: a walk that meets groups once, or too far apart to keep
 // them (keys spread evenly), formats nothing and pays one look at the
 // table per partial row. The formatted bytes stay within kBudget; when
-// they would pass it, the kept groups are all dropped and kept anew.
+// they would pass it, the kept groups are all dropped and kept anew. Where
+// memory is short, nothing is kept.
 #pragma once
 
 #include <array>
@@ -59,6 +60,9 @@ class FormattedTails {
 
   bool isGroup(RowSpan last) const;
   Slot& slotOf(uint32_t group);
+  // keep, or, where there is no memory for the formatted rows, nothing
+  // from now on (kTooLarge): a run never fails for want of them.
+  uint32_t keepIfMemory(RowSpan last);
   // Formats the group's rows, first dropping every kept group when they
   // would not fit beside them: their first entry in ends_, or kTooLarge
   // when they alone pass the budget.
