@@ -8,18 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "driver/checks/diagnostics.h"
-#include "driver/checks/join_checks.h"
-#include "driver/read/reader.h"
-#include "driver/write/line_writer.h"
-#include "driver/write/writer.h"
 #include "relation/globals.h"
-#include "relation/join/join.h"
 #include "support/index_join.h"
 #include "support/product_join.h"
+#include "support/run_in_memory.h"
 
 namespace {
 
@@ -77,30 +71,13 @@ void compareWithLiteralJoin(Pool& pool) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static Pool pool(3, 2);
   const std::string input(reinterpret_cast<const char*>(data), size);
-  relNumber = 0;
-  tablak.clear();
-  result = Tabla();
-  std::istringstream in(input);
-  std::ostringstream out;
-  LineWriter writer = openWriter(out);
-  Diagnostics diagnostics;
-  const ReadStatus read = readInput(in, writer, diagnostics);
-  require(read == ReadStatus::ok);
-  checkColumnTypes(diagnostics, tablak);
   // Results are streamed, so a huge one would only cost time here.
-  std::unique_ptr<PreparedJoin> join;
-  const auto small = [&] { return !join->input || boundRows(*join->input) <= 4096; };
-  if (execJoin(join, pool) == JoinStatus::ok && join && small()) {
-    compareWithLiteralJoin(pool);
-    checkProducts(diagnostics, tablak, writeResult(writer, join.get(), pool));
-  }
-  std::ostringstream warnings;
-  printDiagnostics(diagnostics, "in.txt", warnings);
-  require(flushWriter(writer));
-  const std::string output = out.str();
+  const RunInMemory run = runInMemory(input, pool, 4096);
+  require(run.read);
+  if (run.joined) compareWithLiteralJoin(pool);
   const std::string copy = inputCopy(input);
-  require(output.compare(0, copy.size(), copy) == 0);
-  const std::string rest = output.substr(copy.size());
+  require(run.output.compare(0, copy.size(), copy) == 0);
+  const std::string rest = run.output.substr(copy.size());
   require(rest.empty() || rest.compare(0, 8, "result( ") == 0);
   return 0;
 }

@@ -21,7 +21,8 @@ RunInMemory runInMemory(const std::string& input, Pool& pool, uint64_t mostRows)
   LineWriter writer = openWriter(out);
   Diagnostics diagnostics;
   RunInMemory run;
-  if (readInput(in, writer, diagnostics, nullptr, nullptr, &pool) == ReadStatus::ok) {
+  run.read = readInput(in, writer, diagnostics, nullptr, nullptr, &pool) == ReadStatus::ok;
+  if (run.read) {
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
     std::unique_ptr<PreparedJoin> join;

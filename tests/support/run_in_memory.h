@@ -11,11 +11,13 @@ namespace natjoin {
 struct RunInMemory {
   std::string output;    // the input copy and the result section, if any
   std::string warnings;  // as standard error shows them, for an input named "in.txt"
+  bool read = false;     // whether the input was read
   bool joined = false;   // whether the result section was written
 };
 
 // Runs the tool on `input`; results that would hold more than `mostRows`
-// rows (by the join's bound) are not written.
+// rows (by the join's bound) are not written. relNumber and tablak are
+// left as the input gave them.
 RunInMemory runInMemory(const std::string& input, Pool& pool, uint64_t mostRows);
 
 }  // namespace natjoin
