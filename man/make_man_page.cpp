@@ -14,6 +14,8 @@
 
 namespace {
 
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
 bool readFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
@@ -22,8 +24,7 @@ bool readFile(const std::string& path, std::string& text) {
   return static_cast<bool>(in);
 }
 
-std::string replaced(std::string text,
-                     const std::vector<std::pair<std::string, std::string>>& keys) {
+std::string replaced(std::string text, const Keys& keys) {
   for (const auto& [key, value] : keys) {
     const std::string mark = "@" + key + "@";
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
@@ -32,6 +33,28 @@ std::string replaced(std::string text,
     }
   }
   return text;
+}
+
+// TEMPLATE's text with its marks filled in; false, with the heading in
+// `missing`, when the README lacks a section the template asks for.
+bool filled(const std::string& page, const std::string& readme, const Keys& keys, std::string& out,
+            std::string& missing) {
+  const std::string prefix = "@README ";
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) != 0 || line.size() <= prefix.size() || line.back() != '@') {
+      out += replaced(line, keys) + "\n";
+      continue;
+    }
+    const std::string heading = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    const std::optional<std::string> section = man::sectionOf(readme, heading);
+    if (!section) {
+      missing = heading;
+      return false;
+    }
+    out += man::roffFromMarkdown(*section);
+  }
+  return true;
 }
 
 }  // namespace
@@ -47,28 +70,18 @@ int main(int argc, char** argv) {
     std::cerr << "make_man_page: cannot read " << argv[1] << " or " << argv[2] << "\n";
     return 1;
   }
-  std::vector<std::pair<std::string, std::string>> keys;
+  Keys keys;
   for (int i = 4; i < argc; ++i) {
     const std::string pair = argv[i];
     const std::size_t equals = pair.find('=');
     if (equals != std::string::npos)
       keys.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
   }
-  std::istringstream lines(page);
   std::string out;
-  for (std::string line; std::getline(lines, line);) {
-    const std::string prefix = "@README ";
-    if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() && line.back() == '@') {
-      const std::string heading = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-      const std::optional<std::string> section = man::sectionOf(readme, heading);
-      if (!section) {
-        std::cerr << "make_man_page: " << argv[2] << " has no section '" << heading << "'\n";
-        return 1;
-      }
-      out += man::roffFromMarkdown(*section);
-    } else {
-      out += replaced(line, keys) + "\n";
-    }
+  std::string missing;
+  if (!filled(page, readme, keys, out, missing)) {
+    std::cerr << "make_man_page: " << argv[2] << " has no section '" << missing << "'\n";
+    return 1;
   }
   std::ofstream file(argv[3], std::ios::binary);
   file << out;

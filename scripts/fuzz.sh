@@ -30,14 +30,14 @@ failed=0
 replay() {
   local target=$1 binary=$2
   shift 2
-  local units=("$@") next=0 log=fuzz/out/$target-replay.log part=fuzz/out/$target-replay-part.log
+  local units=("$@") next=0 log=fuzz/out/$target-replay.log chunk=fuzz/out/$target-replay-chunk.log
   echo "replaying ${#units[@]} $target units"
   : >"$log"
   while ((next < ${#units[@]})); do
     local status=0 executed
-    "$binary" -runs=0 -timeout=20 "${units[@]:next}" >"$part" 2>&1 || status=$?
-    cat "$part" >>"$log"
-    executed=$(grep -c '^Executed ' "$part" || true)
+    "$binary" -runs=0 -timeout=20 "${units[@]:next}" >"$chunk" 2>&1 || status=$?
+    cat "$chunk" >>"$log"
+    executed=$(grep -c '^Executed ' "$chunk" || true)
     passed=$((passed + executed))
     next=$((next + executed))
     ((status != 0)) || continue
@@ -48,11 +48,11 @@ replay() {
       next=$((next - 1))
     fi
     failed=$((failed + 1))
-    tail -30 "$part"
+    tail -30 "$chunk"
     echo "FAIL: fuzz target $target on ${units[next]} (status $status; log in $log)"
     next=$((next + 1))
   done
-  rm -f "$part"
+  rm -f "$chunk"
 }
 
 for target in pipeline text; do
