@@ -40,7 +40,7 @@ def dangling(root, path):
             where = f"{os.path.relpath(path, root)}:{number}: {target}"
             if os.path.commonpath([linked, root]) != root or not os.path.exists(linked):
                 yield f"{where}: no such file in the tree"
-            elif anchor and anchor not in anchors(linked):
+            elif anchor and os.path.isfile(linked) and anchor not in anchors(linked):
                 yield f"{where}: no such heading"
 
 
