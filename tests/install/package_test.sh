@@ -4,8 +4,9 @@
 # The Linux archive holds the tree check_tree.sh checks, stripped and with
 # its C++ runtime linked in; the Windows and browser archives hold the
 # licence and no dangling link, natjoin.exe stripped. The Debian package
-# installs with apt-get, runs the installed example, shows its manual page
-# with `man natjoin`, and is removed again.
+# depends on the glibc the README names, installs with apt-get, holds the
+# licence where Debian keeps it, runs the installed example, shows its
+# manual page with `man natjoin`, and is removed again.
 set -u
 source_dir=$(realpath "$1")
 dist=$(realpath "$2")
@@ -44,8 +45,11 @@ done
 python3 "$source_dir/tests/install/check_links.py" "$work/web" || complain "dangling links in the browser archive"
 
 debs=("$dist"/natjoin_"$version"_*.deb)
+glibc=$(grep -o 'glibc [0-9][0-9.]*[0-9]' "$source_dir/README.md" | head -1 | cut -d' ' -f2)
 if [[ ! -f ${debs[0]} ]]; then
   complain "no Debian package natjoin_${version}_*.deb"
+elif [[ $(dpkg-deb -f "${debs[0]}" Depends) != "libc6 (>= $glibc)" ]]; then
+  complain "the package depends on '$(dpkg-deb -f "${debs[0]}" Depends)', not on the README's glibc $glibc"
 elif ! apt install "${debs[0]}" >"$work/apt.log" 2>&1; then
   complain "apt-get install ${debs[0]} failed: $(tail -5 "$work/apt.log")"
 else
@@ -54,6 +58,7 @@ else
     complain "the packaged natjoin failed on the packaged example"
   cmp -s "$work/out.txt" "$source_dir/tests/cases/school_example/expected.txt" ||
     complain "the packaged natjoin's output of the example differs from the school_example case"
+  [[ -f /usr/share/doc/natjoin/copyright ]] || complain "the package has no /usr/share/doc/natjoin/copyright"
   MANWIDTH=2000 man natjoin 2>&1 | grep -q 'natjoin INPUT OUTPUT' || complain "man natjoin does not show the page"
   apt remove natjoin >/dev/null 2>&1 || complain "apt-get remove natjoin failed"
   installed=0
