@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, the tests that run the pool's workers under
 # ThreadSanitizer, the suite with every piece of speed machinery switched
 # off, the committed fuzz units, the Windows build under wine, and the
-# release archives.
+# release archives with the Debian package installed, run and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,8 +15,10 @@ ctest --test-dir build --output-on-failure --no-tests=error -j2
 
 # The browser page: every end-to-end case through the WebAssembly module
 # under Node, the same bytes as the native tool on the fuzz corpus and a
-# large input, and the page itself in headless Chromium.
+# large input, and the page itself in headless Chromium (building the page
+# needs only emscripten; its tests add Chromium and the client driving it).
 bash scripts/build-web.sh -DNATJOIN_TESTS=ON -DNATJOIN_NATIVE_BINARY="$PWD/build/natjoin"
+bash scripts/install-deps.sh web-test
 ctest --test-dir build-web --output-on-failure --no-tests=error
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86
@@ -64,5 +66,7 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
 cmake --build build-windows -j2
 ctest --test-dir build-windows --output-on-failure --no-tests=error -j2 --repeat until-pass:2
 
-# The release archives build.
+# The release archives: their contents, and the Debian package installed
+# with apt-get, run on the example, its manual page shown, and removed.
 bash scripts/package.sh
+bash tests/install/package_test.sh . dist
