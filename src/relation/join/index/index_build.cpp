@@ -1,7 +1,6 @@
 #include "relation/join/index/index_build.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -65,8 +64,12 @@ Layout layoutFor(std::size_t rows) {
   while (regions < (std::size_t{1} << kMostRegionBits) && rows / (2 * regions) >= kRegionRows)
     regions *= 2;
   const std::size_t n = rows / regions;
-  // Room for the rows a region gets beyond its share by chance.
-  const auto spread = static_cast<std::size_t>(4 * std::sqrt(static_cast<double>(n)));
+  // Room for the rows a region gets beyond its share by chance: four
+  // standard deviations, four square roots of the share.
+  std::size_t root = 0;
+  while ((root + 1) * (root + 1) <= n)
+    ++root;
+  const std::size_t spread = 4 * root;
   return {regions, homesFor(regions == 1 ? rows : n + spread), std::min(rows + 1, kMostTail)};
 }
 
