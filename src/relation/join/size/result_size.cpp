@@ -54,4 +54,11 @@ ResultSize sizeResult(const JoinInput& in) {
   return {counter.rows <= kMaxResultRows, counter.largestGroup};
 }
 
+uint64_t countRows(const JoinInput& in) {
+  Counter counter{0, {}};
+  Walk w(in);
+  walk(w, counter);
+  return counter.rows;
+}
+
 }  // namespace natjoin

@@ -28,4 +28,8 @@ uint64_t boundRows(const JoinInput& in);
 // before rows are reordered; otherwise largestGroup is 0.
 ResultSize sizeResult(const JoinInput& in);
 
+// The rows of the result, counted by a walk without making any row; once
+// the count passes kMaxResultRows it stops and returns what it has.
+uint64_t countRows(const JoinInput& in);
+
 }  // namespace natjoin
