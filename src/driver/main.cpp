@@ -129,6 +129,9 @@ Failure readFailure(ReadStatus status, int error, const std::string& path) {
       return {kInputTooLarge, quotedPath(path) + " is too large: a count passes " +
                                   std::to_string(kMaxCount) +
                                   " or its data does not fit in the memory available"};
+    case ReadStatus::lineTooLong:
+      return {kInputTooLarge, quotedPath(path) + " is too large: a line of it is longer than " +
+                                  "the memory available lets a line be read"};
   }
   return {};
 }
@@ -163,6 +166,8 @@ Failure readAll(std::ifstream& input, LineWriter& output, IndexAhead& ahead, Rep
   } catch (const std::bad_alloc&) {
     return {kInputTooLarge, "out of memory while reading " + quotedPath(report.input)};
   }
+  // The lines before a line too long to read say little about the file.
+  if (read == ReadStatus::lineTooLong) report.warned = true;
   return readFailure(read, error, report.input);
 }
 
