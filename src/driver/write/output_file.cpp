@@ -34,8 +34,20 @@ std::error_code lastErrno() {
 
 #if defined(_WIN32)
 
+// False for an existing file that the system does not keep on a disk (a
+// device, a pipe).
+bool onDisk(const fs::path& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK;
+}
+
 // CON, NUL, COM1 and the like name devices in every folder, with any
-// extension.
+// extension; so do other files not on a disk.
 bool namesDevice(const fs::path& path) {
   std::wstring stem = path.stem().native();
   std::transform(stem.begin(), stem.end(), stem.begin(), [](wchar_t c) {
@@ -46,7 +58,7 @@ bool namesDevice(const fs::path& path) {
     if (stem == device) return true;
   const bool port =
       stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0);
-  return port || path.native().rfind(L"\\\\.\\", 0) == 0;
+  return port || path.native().rfind(L"\\\\.\\", 0) == 0 || !onDisk(path);
 }
 
 int processId() {
