@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -25,9 +26,11 @@
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/read/reader.h"
-#include "driver/workers.h"
 #include "driver/write/line_writer.h"
+#include "driver/write/output_file.h"
+#include "driver/workers.h"
 #include "driver/write/writer.h"
+#include "relation/column_links.h"
 #include "relation/globals.h"
 #include "relation/join/join.h"
 #include "text/count_limit.h"
@@ -61,16 +64,25 @@ void returnLargeBlocks() {
 #endif
 }
 
-// A write beyond the file-size limit fails like a write to a full disk,
-// instead of ending the process with a cut line.
-void failWritesBeyondSizeLimit() {
+// A write beyond the file-size limit, or to a pipe whose reader has gone,
+// fails like a write to a full disk (status 2, the write message, the
+// reason on standard error), instead of ending the process by a signal
+// with no word.
+void failWritesInsteadOfSignals() {
 #if defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#if defined(SIGPIPE)
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
 std::string reason(int error) {
   return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
+std::string reason(const std::error_code& error) {
+  return error ? error.message() : reason(0);
 }
 
 int fail(const Failure& failure, int status) {
@@ -95,18 +107,14 @@ bool sameFile(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, error) && !error;
 }
 
-// Opens the file `name` as the `role` ("input" or "output") stream with
-// `mode`; what went wrong, or empty.
-template <typename Stream>
-std::string openFile(const std::string& name, std::string_view role, Stream& stream,
-                     std::ios::openmode mode) {
+// Opens the input; what went wrong, or empty.
+std::string openInputFile(const std::string& name, std::ifstream& stream) {
   const fs::path path = pathOf(name);
   std::error_code error;
   if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
   errno = 0;
-  stream.open(path, mode);
-  if (!stream)
-    return "cannot open " + std::string(role) + " " + quotedPath(name) + ": " + reason(errno);
+  stream.open(path, std::ios::binary);
+  if (!stream) return "cannot open input " + quotedPath(name) + ": " + reason(errno);
   return {};
 }
 
@@ -122,6 +130,9 @@ Failure readFailure(ReadStatus status, int error, const std::string& path) {
       return {kInputTooLarge, quotedPath(path) + " is too large: a count passes " +
                                   std::to_string(kMaxCount) +
                                   " or its data does not fit in the memory available"};
+    case ReadStatus::lineTooLong:
+      return {kInputTooLarge, quotedPath(path) + " is too large: a line of it is longer than " +
+                                  "the memory available lets a line be read"};
   }
   return {};
 }
@@ -130,80 +141,144 @@ int statusOf(std::string_view message) {
   return message == kInputTooLarge || message == kResultTooLarge ? 3 : 2;
 }
 
-// Reads, joins and writes; returns what failed, or an empty message.
-Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter& output,
-                      Diagnostics& diagnostics, Progress& progress) {
+// What a run tells on standard error while it goes: the progress line, and
+// the warnings, once, as soon as they are all known: before the result
+// section is written, so that a note on a huge result comes before it, or
+// when the run ends without one.
+struct Report {
+  std::string input;
+  Progress progress;
+  Diagnostics diagnostics;
+  bool warned = false;
+};
+
+void printWarnings(Report& report) {
+  if (report.warned) return;
+  report.warned = true;
+  clearProgress(report.progress);
+  printDiagnostics(report.diagnostics, report.input, std::cerr);
+}
+
+Failure readAll(std::ifstream& input, LineWriter& output, Pool& pool, Report& report) {
   ReadStatus read;
   int error = 0;
-  Pool pool(runWorkers());
   try {
-    read = readInput(input, output, diagnostics, &error, &progress, &pool);
+    read = readInput(input, output, report.diagnostics, &error, &report.progress, &pool);
   } catch (const std::bad_alloc&) {
-    read = ReadStatus::tooLarge;
+    return {kInputTooLarge, "out of memory while reading " + quotedPath(report.input)};
   }
-  if (read != ReadStatus::ok) return readFailure(read, error, path);
-  try {
-    checkColumnTypes(diagnostics, tablak);
-    checkEmptyRelations(diagnostics, tablak);
-    showProgress(progress, Stage::indexing, 0);
-    std::unique_ptr<PreparedJoin> join;
-    if (execJoin(join, pool) != JoinStatus::ok)
+  // The lines before a line too long to read say little about the file.
+  if (read == ReadStatus::lineTooLong) report.warned = true;
+  return readFailure(read, error, report.input);
+}
+
+// True when some relations share no column, directly or through others.
+bool formsProduct(const std::vector<Tabla>& relations) {
+  const std::vector<int32_t> group = linkedGroups(relations);
+  for (std::size_t i = 1; i < group.size(); ++i)
+    if (group[i] == static_cast<int32_t>(i)) return true;
+  return false;
+}
+
+Failure joinFailure(JoinStatus status, const std::string& path) {
+  switch (status) {
+    case JoinStatus::ok:
+      break;
+    case JoinStatus::tooManyRows:
       return {kResultTooLarge,
               "the result would hold more than " + std::to_string(kMaxCount) + " rows"};
-    const uint64_t rows = writeResult(output, join.get(), pool, &progress);
-    checkProducts(diagnostics, tablak, rows);
-  } catch (const std::bad_alloc&) {
-    return {kResultTooLarge, "the join does not fit in the memory available"};
+    case JoinStatus::tooLarge:
+      return {kInputTooLarge, quotedPath(path) + " is too large: the data of a relation passes " +
+                                  std::to_string(uint64_t{kMaxRowStart}) +
+                                  " bytes, the most that the join can index"};
   }
   return {};
 }
 
-// Reads, joins and writes, with a progress line for a long run.
-Failure run(std::ifstream& input, const std::string& path, LineWriter& output,
-            Diagnostics& diagnostics) {
-  std::error_code sizeError;
-  const std::uintmax_t size = fs::file_size(pathOf(path), sizeError);
-  Progress progress = startProgress(sizeError ? 0 : size);
-  const Failure failure = readJoinWrite(input, path, output, diagnostics, progress);
-  clearProgress(progress);
-  return failure;
+// Plans, indexes and sizes the join, and notes the warnings about it: all
+// of them, the result's size too, before any row is written.
+Failure prepare(std::unique_ptr<PreparedJoin>& join, Pool& pool, Report& report) {
+  try {
+    checkColumnTypes(report.diagnostics, tablak);
+    checkEmptyRelations(report.diagnostics, tablak);
+    showProgress(report.progress, Stage::indexing, 0);
+    const Failure failure = joinFailure(execJoin(join, pool), report.input);
+    if (!failure.message.empty()) return failure;
+    if (join && join->input && formsProduct(tablak))
+      checkProducts(report.diagnostics, tablak, countRows(*join->input));
+  } catch (const std::bad_alloc&) {
+    return {kResultTooLarge, "out of memory while joining the relations"};
+  }
+  return {};
+}
+
+// Reads, joins and writes; returns what failed, or an empty message.
+Failure run(std::ifstream& input, LineWriter& output, Report& report) {
+  Pool pool(runWorkers());
+  Failure failure = readAll(input, output, pool, report);
+  std::unique_ptr<PreparedJoin> join;
+  if (failure.message.empty()) failure = prepare(join, pool, report);
+  if (!failure.message.empty()) return failure;
+  printWarnings(report);
+  try {
+    writeResult(output, join.get(), pool, &report.progress);
+  } catch (const std::bad_alloc&) {
+    return {kResultTooLarge, "out of memory while writing the result"};
+  }
+  return {};
+}
+
+uint64_t fileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(pathOf(path), error);
+  return error ? 0 : size;
+}
+
+// Opens the output; what went wrong, or empty.
+std::string openOutputFile(const std::string& name, OutputFile& output) {
+  const fs::path path = pathOf(name);
+  std::error_code error;
+  if (fs::is_directory(path, error)) return quotedPath(name) + " is a folder";
+  if (openOutput(path, output, error)) return {};
+  return "cannot open output " + quotedPath(name) + ": " + reason(error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   returnLargeBlocks();
-  failWritesBeyondSizeLimit();
+  failWritesInsteadOfSignals();
   writeStreamsAsBytes();
   const std::vector<std::string> arguments = commandLineArguments(argc, argv);
   if (arguments.size() != 2) return failUsage();
   const std::string& inPath = arguments[0];
   const std::string& outPath = arguments[1];
-  // Opening the output empties it: it must not be the input, and it is
-  // opened only once the input is known to be readable.
+  // The output must not be the input, and it is opened only once the
+  // input is known to be readable.
   if (sameFile(pathOf(inPath), pathOf(outPath)))
     return fail({kSameFile, quotedPath(inPath) + " and " + quotedPath(outPath) + " are one file"},
                 2);
   std::ifstream input;
-  std::string problem = openFile(inPath, "input", input, std::ios::binary);
+  std::string problem = openInputFile(inPath, input);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
-  std::ofstream output;
-  // Opening the output empties it.
-  problem = openFile(outPath, "output", output, std::ios::binary | std::ios::trunc);
+  OutputFile output;
+  problem = openOutputFile(outPath, output);
   if (!problem.empty()) return fail({kNotFound, problem}, 2);
-  LineWriter writer = openWriter(output);
-  Diagnostics diagnostics;
-  const Failure failure = run(input, inPath, writer, diagnostics);
+  LineWriter writer = openWriter(output.stream);
+  Report report{inPath, startProgress(fileSize(inPath)), {}};
+  const Failure failure = run(input, writer, report);
   const bool written = flushWriter(writer);
   input.close();
-  errno = 0;
-  output.close();
-  printDiagnostics(diagnostics, inPath, std::cerr);
+  printWarnings(report);
+  clearProgress(report.progress);
+  std::error_code error;
+  if (failure.message.empty() && written && commitOutput(output, error)) {
+    finalPause();
+    return 0;
+  }
+  discardOutput(output);
   if (!failure.message.empty()) return fail(failure, statusOf(failure.message));
-  if (!written || !output)
-    return fail({kCannotWrite, "cannot write " + quotedPath(outPath) + ": " +
-                                   reason(written ? errno : writer.error)},
-                2);
-  finalPause();
-  return 0;
+  return fail({kCannotWrite, "cannot write " + quotedPath(outPath) + ": " +
+                                 (written ? reason(error) : reason(writer.error))},
+              2);
 }

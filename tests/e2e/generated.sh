@@ -29,16 +29,43 @@ expect_result() {
   cmp -s out.txt expected.txt || fail "out.txt differs from the expected bytes"
 }
 
+# The output of an earlier run, in a folder of its own (out/out.txt), and
+# the check that a failed run left it as it was, with nothing beside it.
+place_old_output() {
+  mkdir -p out
+  printf 'an earlier result\n' >out/out.txt
+}
+expect_old_output() {
+  [[ $(cat out/out.txt) == "an earlier result" ]] || fail "the old output was changed"
+  [[ $(ls -A out) == out.txt ]] || fail "left beside the output: $(ls -A out | tr '\n' ' ')"
+}
+
 # Runs natjoin (optionally under a virtual memory limit in KiB) and expects a
 # refusal: the message, status 3, within the time limit, and the reason as
-# the last line of standard error.
+# the last line of standard error (with `only`, the only line); the old
+# output stays as it was.
 expect_refusal() {
-  local message=$1 reason=$2 limit=${3:-unlimited} status=0
-  (ulimit -v "$limit" && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+  local message=$1 reason=$2 limit=${3:-unlimited} only=${4:-} status=0
+  place_old_output
+  (ulimit -v "$limit" && exec timeout 60 "${runner[@]}" "$bin" in.txt out/out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
   [[ $status == 3 ]] || fail "status $status, expected 3: $(head -c 300 stdout.txt stderr.txt)"
   [[ $(cat stdout.txt) == "$message" ]] || fail "standard output: $(head -c 300 stdout.txt)"
   [[ $(tail -n 1 stderr.txt) == "natjoin: $reason" ]] || fail "standard error: $(head -c 300 stderr.txt)"
-  grep -q '^result(' out.txt && fail "a result section was written" || true
+  [[ -z $only || $(wc -l <stderr.txt) == 1 ]] || fail "standard error: $(head -c 300 stderr.txt)"
+  expect_old_output
+}
+
+# Runs natjoin under a file-size limit in KiB on an old output and expects
+# the write failure: status 2, the message, the reason; the old output
+# stays as it was.
+expect_write_failure_under_file_limit() {
+  local limit=$1 status=0
+  place_old_output
+  (ulimit -f "$limit" && exec timeout 60 "${runner[@]}" "$bin" in.txt out/out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
+  [[ $status == 2 ]] || fail "status $status, expected 2"
+  [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
+  [[ $(tail -n 1 stderr.txt) == "natjoin: cannot write 'out/out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)"
+  expect_old_output
 }
 
 relation() {  # name column rows: one int column, values 0..rows-1
@@ -57,7 +84,12 @@ case $check in
   input_beyond_memory_is_refused)
     { echo "join(R)"; echo "R(a int)"; head -c 300000000 /dev/zero | tr '\0' 'x'; echo; } >in.txt
     expect_refusal "A bemeneti fajl tul nagy!" \
-      "'in.txt' is too large: a count passes 2147483647 or its data does not fit in the memory available" 400000 ;;
+      "'in.txt' is too large: a line of it is longer than the memory available lets a line be read" 400000 only ;;
+  endless_line_is_refused_under_memory_limit)
+    # A line with no end, from the first byte: refused before the limit.
+    ln -s /dev/zero in.txt
+    expect_refusal "A bemeneti fajl tul nagy!" \
+      "'in.txt' is too large: a line of it is longer than the memory available lets a line be read" 200000 only ;;
   million_empty_lines)
     { echo "join(R)"; head -c 1000000 /dev/zero | tr '\0' '\n'; } >in.txt
     printf 'result( )\n\n' >section.txt
@@ -89,7 +121,7 @@ case $check in
     { echo "result( ${header//,/, })"; echo "${ones%,}" | sed 's/,/, /g'; echo "${twos%,}" | sed 's/,/, /g'; echo; } >section.txt
     expect_result ;;
   rows_of_a_large_join_keep_their_order)
-    # Large enough to be walked in chunks on two threads.
+    # Large enough to be walked in morsels by the workers.
     { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
       echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 0 99999 | awk '{print $1 ", x" $1}'; echo; } >section.txt
@@ -119,12 +151,26 @@ case $check in
       { echo "join(R, S)"; echo "R(a int)"; seq 0 99999; echo
         echo "S(a int, b char(9))"; seq 99999 -1 0 | awk '{print $1 ", x" $1}'; echo; } >in.txt
     fi
-    limit=$(($(stat -c %s in.txt) / 1024 + 100))
-    status=0
-    (ulimit -f $limit && exec timeout 60 "${runner[@]}" "$bin" in.txt out.txt 0<&- >stdout.txt 2>stderr.txt) || status=$?
-    [[ $status == 2 ]] || fail "status $status, expected 2"
-    [[ $(cat stdout.txt) == "A kimeneti fajlba nem tudok irni!" ]] || fail "standard output: $(head -c 300 stdout.txt)"
-    [[ $(cat stderr.txt) == "natjoin: cannot write 'out.txt': File too large" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
+    # The output's device is full, for this process, part-way through.
+    expect_write_failure_under_file_limit $(($(stat -c %s in.txt) / 1024 + 100))
+    [[ $(wc -l <stderr.txt) == 1 ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
+  product_note_comes_before_the_result)
+    # Standard error and the output share one pipe: the note, with the
+    # result's row count, is there before the result section.
+    { echo "join(R, S)"; relation R a 1000; relation S b 1000; } >in.txt
+    note="natjoin: in.txt:1004: note: 'R' and 'S' share no column, directly or through other relations: the result holds their product (1000000 rows)"
+    "${runner[@]}" "$bin" in.txt /dev/stdout 0<&- 2>&1 | grep -n -m 2 -x -F -e "$note" -e "result( a int, b int)" >order.txt || true
+    [[ $(cut -d: -f2- order.txt | head -n 1) == "$note" && $(wc -l <order.txt) == 2 ]] || fail "order: $(cat order.txt)"
+    # A write that fails part-way still counts the whole product.
+    expect_write_failure_under_file_limit 1000
+    [[ $(head -n 1 stderr.txt) == "$note" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
+  closed_pipe_is_a_write_failure)
+    # The reader of the output goes after one byte; the rest of the 7 MB
+    # cannot be written.
+    { echo "join(R)"; relation R a 1000000; } >in.txt
+    ( status=0; "${runner[@]}" "$bin" in.txt /dev/stdout 0<&- 2>stderr.txt || status=$?; echo $status >status.txt ) | head -c 1 >/dev/null
+    [[ $(cat status.txt) == 2 ]] || fail "status $(cat status.txt), expected 2"
+    [[ $(cat stderr.txt) == "natjoin: cannot write '/dev/stdout': Broken pipe" ]] || fail "standard error: $(head -c 300 stderr.txt)" ;;
   clean_files_give_no_warning)
     # Files that follow the format plainly: the bundled example, the
     # benchmark shapes at a small scale (but cross, which asks for a

@@ -4,6 +4,8 @@
 # limits).
 #   memory.sh NATJOIN bound SHAPE   peak resident memory of one run is at most
 #                                   4 x the input's size + 32 MB
+#   memory.sh NATJOIN line          peak resident memory on a data line of
+#                                   200 MB is at most twice the line + 16 MB
 #   memory.sh NATJOIN ladder        under a ladder of address-space limits a
 #                                   run ends with status 0 or 3, and once a
 #                                   limit lets it succeed every larger one does
@@ -60,6 +62,14 @@ case $check in
     limit=$(((4 * size + 32 * 1024 * 1024) / 1024))
     [[ $status == 0 ]] || fail "status $status"
     echo "$3: input $((size / 1024)) KiB, peak $peak KiB, bound $limit KiB"
+    ((peak <= limit)) || fail "peak resident memory $peak KiB over $limit KiB" ;;
+  line)
+    make_input data_line_of_200mb
+    read -r status peak < <(run_measured)
+    size=$(stat -c %s in.txt)
+    limit=$(((2 * size + 16 * 1024 * 1024) / 1024))
+    [[ $status == 0 ]] || fail "status $status"
+    echo "input $((size / 1024)) KiB, peak $peak KiB, bound $limit KiB"
     ((peak <= limit)) || fail "peak resident memory $peak KiB over $limit KiB" ;;
   ladder)
     make_input chain3 0.2

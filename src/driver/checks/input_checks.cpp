@@ -165,7 +165,11 @@ void checkNamesAsRow(InputWatch& w, const BlockWatch& b, uint64_t number, std::s
   std::size_t c = 0, at = 0;
   for (; at <= line.size() && c < b.columns->size(); ++c) {
     const std::size_t comma = std::min(line.find(',', at), line.size());
-    if (replaceAll(line.substr(at, comma - at), " ", "") != (*b.columns)[c].name.view()) return;
+    // Taking blanks out leaves at least half of a value: a value longer than
+    // twice the name is no copy of it, and a huge one is not copied.
+    const std::string_view name = (*b.columns)[c].name.view();
+    if (comma - at > 2 * name.size() + 1) return;
+    if (replaceAll(line.substr(at, comma - at), " ", "") != name) return;
     at = comma + 1;
   }
   if (c < b.columns->size() || at <= line.size()) return;

@@ -5,27 +5,40 @@
 // empty line. One carriage return at the end of a line is dropped, so files
 // saved with CR LF line ends read as the same lines.
 //
+// A line is read within a budget: a line longer than it ends the input,
+// with `tooLong` set, before the buffer that holds it passes the budget.
+// The buffer grows without its earlier bytes being held twice, and holds
+// in memory little more than the bytes it has read.
+//
 // The reader can copy the lines it hands out to a LineWriter, each line
 // followed by a line end. Lines that stand in the input exactly so (most
 // of them) are copied from the buffer in large pieces, not one by one.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <istream>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "driver/write/line_writer.h"
 
 namespace natjoin {
 
+struct FreeBytes {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
 struct LineReader {
   std::istream* in = nullptr;
-  std::vector<char> buffer;
-  std::size_t begin = 0;  // unread bytes are buffer[begin, end)
+  std::unique_ptr<char, FreeBytes> buffer;
+  std::size_t capacity = 0;  // bytes of buffer
+  std::size_t budget = 0;    // the most that capacity may grow to
+  std::size_t begin = 0;     // unread bytes are buffer[begin, end)
   std::size_t end = 0;
   bool atEnd = false;       // the stream has nothing more to give
   bool failed = false;      // the stream reported an error before its end
+  bool tooLong = false;     // a line passed the budget; no line was handed out after it
   uint64_t bytesRead = 0;   // bytes taken from the stream so far
   uint64_t lineNumber = 0;  // lines handed out so far: the last one's number
   int error = 0;            // errno of the failure, when the system gave one
@@ -42,10 +55,12 @@ struct LineReader {
 };
 
 // Reads `in`; copies to `copy`, when given, the lines passed to copyLine.
-LineReader openLines(std::istream& in, LineWriter* copy = nullptr);
+// The budget is half the memory available, as the relation read takes
+// another copy of a line's bytes; or `budget` bytes, when given.
+LineReader openLines(std::istream& in, LineWriter* copy = nullptr, std::size_t budget = 0);
 
-// The next line, valid until the next call; false once the input has ended
-// or failed (`failed` tells which).
+// The next line, valid until the next call; false once the input has ended,
+// failed (`failed`) or come to a line longer than the budget (`tooLong`).
 bool nextLine(LineReader& reader, std::string_view& line);
 
 // Copies the last line handed out, and a line end, to the reader's copy.

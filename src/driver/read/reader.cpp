@@ -164,6 +164,7 @@ ReadStatus startRelations(std::string_view joinLine, Names& names, std::size_t& 
 }
 
 ReadStatus endStatus(const LineReader& lines) {
+  if (lines.tooLong) return ReadStatus::lineTooLong;
   if (!lines.failed) return ReadStatus::ok;
   return lines.bytesRead == 0 ? ReadStatus::unreadable : ReadStatus::readError;
 }

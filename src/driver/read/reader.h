@@ -26,9 +26,10 @@ namespace natjoin {
 
 enum class ReadStatus {
   ok,
-  unreadable,  // the input failed before a single byte could be read
-  readError,   // the input failed after some of it had been read
-  tooLarge,    // a count exceeds int32_t or the data exceeds the memory available
+  unreadable,   // the input failed before a single byte could be read
+  readError,    // the input failed after some of it had been read
+  tooLarge,     // a count exceeds int32_t or the data exceeds the memory available
+  lineTooLong,  // a line is longer than the memory available lets one line be
 };
 
 // A failed read leaves the system's errno for it in `systemError`, if given;

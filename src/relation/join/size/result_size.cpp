@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "relation/join/size/shared_counts.h"
+
 namespace natjoin {
 
 namespace {
+
+// Lookups that a count by shared frontiers may make before the rows are
+// counted by the walk: a tenth of a second or so.
+constexpr uint64_t kSharedWork = uint64_t{1} << 22;
 
 uint64_t saturatingMul(uint64_t a, uint64_t b) {
   if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
@@ -47,11 +53,26 @@ uint64_t boundRows(const JoinInput& in) {
 
 ResultSize sizeResult(const JoinInput& in) {
   const bool inOrder = walksInProductOrder(in.plan);
-  if (inOrder && boundRows(in) <= kMaxResultRows) return {true, 0};
+  const bool bounded = boundRows(in) <= kMaxResultRows;
+  if (inOrder && bounded) return {true, 0};
+  // Whether the result fits, told quickly where the rows share their keys;
+  // a walk out of order is counted group by group in any case.
+  const SharedCount shared = bounded ? SharedCount{} : countShared(in, kMaxResultRows, kSharedWork);
+  if (shared.done && (shared.rows > kMaxResultRows || inOrder))
+    return {shared.rows <= kMaxResultRows, 0};
   Counter counter{inOrder ? 0 : in.plan.sharedPrefix, {}};
   Walk w(in);
   walk(w, counter);
   return {counter.rows <= kMaxResultRows, counter.largestGroup};
+}
+
+uint64_t countRows(const JoinInput& in) {
+  const SharedCount shared = countShared(in, kMaxResultRows, kSharedWork);
+  if (shared.done) return shared.rows;
+  Counter counter{0, {}};
+  Walk w(in);
+  walk(w, counter);
+  return counter.rows;
 }
 
 }  // namespace natjoin

@@ -1,8 +1,9 @@
 // How many rows the join's result will hold, found before any is written.
 //
 // A bound comes first: each step's largest group at once. Only when the
-// bound passes the limit are the rows counted, by a walk that stops as soon
-// as the count passes it.
+// bound passes the limit are the rows counted: by shared frontiers
+// (shared_counts.h) where that takes little work, else by a walk; either
+// stops as soon as the count passes the limit.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,9 @@ uint64_t boundRows(const JoinInput& in);
 // counted in any case, group by group, so that the largest group is known
 // before rows are reordered; otherwise largestGroup is 0.
 ResultSize sizeResult(const JoinInput& in);
+
+// The rows of the result, counted without making any row; once the count
+// passes kMaxResultRows it stops and returns more than kMaxResultRows.
+uint64_t countRows(const JoinInput& in);
 
 }  // namespace natjoin
