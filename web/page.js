@@ -85,7 +85,7 @@ function setInput(name, text, bytes) {
   input.value = text === null ? '' : text;
   input.placeholder =
     text === null
-      ? `${name} is too large to edit here; it is joined as it is. Type or paste here to replace it.`
+      ? `${name} is too large to edit here;\nit is joined as it is.\n\nType or paste here to replace it.`
       : input.dataset.placeholder;
   changed();
 }

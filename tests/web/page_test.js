@@ -172,6 +172,7 @@ async function nameAndStalenessFollowTheInput(page, work) {
       `after ${step}`,
     );
   }
+  await h.assertNoAxeViolation(page, 'an output of an earlier input shown');
 }
 
 async function largePasteIsHeldAsAFile(page, work) {
