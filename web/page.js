@@ -92,7 +92,9 @@ function setInput(name, text, bytes) {
 
 async function openFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const text = bytes.length <= kMostEditable ? new TextDecoder().decode(bytes) : null;
+  // A byte-order mark stays in the text, so that an edited file keeps it.
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const text = bytes.length <= kMostEditable ? decoder.decode(bytes) : null;
   setInput(file.name, text, bytes);
 }
 

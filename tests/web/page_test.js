@@ -94,13 +94,14 @@ async function keyboardAlone(page, work) {
   assert.deepEqual(stops.filter((s) => !s.ring), [], 'focus shown without a ring');
   await page.focus('#findings button');
   await page.keyboard.press('Enter');
-  assert.equal((await h.lineShown(page, 19)).output, true);
+  assert.deepEqual(await h.lineShown(page, 19), { input: true, inputFromStart: true, output: true });
   await page.focus('#help-button');
   await page.keyboard.press('Enter');
   assert.equal(await page.$eval('#help', (d) => d.open && d.contains(document.activeElement)), true);
   await h.assertNoAxeViolation(page, 'the help panel open');
   await page.keyboard.press('Escape');
-  assert.equal(await page.$eval('#help', (d) => d.open), false);
+  const closed = await page.evaluate(() => [document.querySelector('#help').open, document.activeElement.id]);
+  assert.deepEqual(closed, [false, 'help-button']);
   await h.assertNoAxeViolation(page, 'a run with a warning shown');
 }
 
@@ -149,7 +150,8 @@ async function clearInput(page) {
 // output is marked as one of an earlier input.
 async function nameAndStalenessFollowTheInput(page, work) {
   const file = path.join(work, 'orders.txt');
-  fs.writeFileSync(file, 'join(R)\n\nR(a int)\n1\n');
+  // With the byte-order mark Windows editors write, which an edit keeps.
+  fs.writeFileSync(file, '\ufeffjoin(R)\n\nR(a int)\n1\n');
   const steps = [
     ['the example joined', () => page.click('#example').then(() => h.join(page)), 'school.txt', '', false],
     ['a key typed at its end', () => page.type('#input', 'x'), 'school.txt', 'edited', true],
@@ -173,6 +175,8 @@ async function nameAndStalenessFollowTheInput(page, work) {
     );
   }
   await h.assertNoAxeViolation(page, 'an output of an earlier input shown');
+  await (await page.$('#open')).uploadFile(file);
+  await page.waitForFunction(() => document.querySelector('#input').value.startsWith('\ufeffjoin(R)'));
 }
 
 async function largePasteIsHeldAsAFile(page, work) {
