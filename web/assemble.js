@@ -12,7 +12,7 @@ const { markdownToHtml } = require('./markdown.js');
 const [natjoinJs, example, formatMd, pageDir] = process.argv.slice(2);
 const here = __dirname;
 fs.mkdirSync(pageDir, { recursive: true });
-for (const file of ['page.css', 'page.js', 'output_view.js', 'input_view.js'])
+for (const file of ['page.css', 'views.css', 'page.js', 'output_view.js', 'input_view.js'])
   fs.copyFileSync(path.join(here, file), path.join(pageDir, file));
 const format = markdownToHtml(fs.readFileSync(formatMd, 'utf8'), 1);
 fs.writeFileSync(

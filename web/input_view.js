@@ -6,7 +6,7 @@
 'use strict';
 
 const kInputRow = 18; // px, as --row in page.css
-const kInputPadding = 6; // px, the text area's top padding in page.css
+const kInputPadding = 6; // px, the text area's top padding in views.css
 
 function createInputView(textarea, gutter, band) {
   const numbers = gutter.querySelector('.numbers');
