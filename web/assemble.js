@@ -2,17 +2,23 @@
 // cannot be loaded from a file path, so its code (the module, run.js and
 // worker.js) goes into a script as text and the page starts it from a
 // blob; the example goes into a script too, as the page cannot read files
-// beside it.
-//   node assemble.js NATJOIN_JS EXAMPLE PAGE_DIR
+// beside it. The format's description goes into the page's help panel.
+//   node assemble.js NATJOIN_JS EXAMPLE FORMAT_MD PAGE_DIR
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const { markdownToHtml } = require('./markdown.js');
 
-const [natjoinJs, example, pageDir] = process.argv.slice(2);
+const [natjoinJs, example, formatMd, pageDir] = process.argv.slice(2);
 const here = __dirname;
 fs.mkdirSync(pageDir, { recursive: true });
-for (const file of ['index.html', 'page.css', 'page.js', 'output_view.js'])
+for (const file of ['page.css', 'views.css', 'page.js', 'output_view.js', 'input_view.js'])
   fs.copyFileSync(path.join(here, file), path.join(pageDir, file));
+const format = markdownToHtml(fs.readFileSync(formatMd, 'utf8'), 1);
+fs.writeFileSync(
+  path.join(pageDir, 'index.html'),
+  fs.readFileSync(path.join(here, 'index.html'), 'utf8').replace("<!-- the format's description -->", () => format),
+);
 const workerSource = [natjoinJs, path.join(here, 'run.js'), path.join(here, 'worker.js')]
   .map((file) => fs.readFileSync(file, 'utf8'))
   .join('\n');

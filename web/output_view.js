@@ -2,6 +2,9 @@
 // the page: an output of millions of lines costs as many elements as fit on
 // the screen. Browsers cap an element's height, so past that height the
 // scroll bar stands for a share of the lines rather than a pixel per pixel.
+// The numbers stay at the left edge when a long line is scrolled sideways,
+// and every row is as wide as the longest line, so its shading goes on to
+// the end of what can be scrolled to.
 'use strict';
 
 const kRowHeight = 18; // px, as --row in page.css
@@ -11,6 +14,7 @@ const kSpareRows = 10; // rows rendered beyond each edge of the view
 
 function createOutputView(container) {
   const spacer = document.createElement('div');
+  spacer.className = 'spacer';
   const shown = document.createElement('div');
   shown.className = 'window';
   container.append(spacer, shown);
@@ -33,6 +37,17 @@ function createOutputView(container) {
     const cut = to - from > kMostShown;
     const text = decoder.decode(bytes.subarray(from, cut ? from + kMostShown : to));
     return cut ? `${text} … (${to - from} bytes)` : text;
+  }
+
+  // The longest line in characters, at most what is shown of one: a
+  // character takes at least one byte, so bytes are an upper bound.
+  function longest() {
+    let most = 0;
+    for (let n = 0; n < starts.length; n++) {
+      const to = n + 1 < starts.length ? starts[n + 1] : bytes.length;
+      most = Math.max(most, to - starts[n]);
+    }
+    return Math.min(most, kMostShown + 20);
   }
 
   // The first line in sight for the scroll position.
@@ -90,13 +105,18 @@ function createOutputView(container) {
       marks = findings;
       resultFrom = resultLine;
       current = 0;
+      container.style.setProperty('--digits', String(lineStarts.length).length);
+      container.style.setProperty('--longest', longest());
       spacer.style.height = `${Math.min(lineStarts.length * kRowHeight, kMostHeight)}px`;
       container.scrollTop = 0;
+      container.scrollLeft = 0;
       render();
     },
-    // Scrolls line `n` into sight, near the top, and marks it as current.
+    // Scrolls line `n` into sight, near the top and from its start, and
+    // marks it as current.
     goTo(n) {
       current = n;
+      container.scrollLeft = 0;
       const total = lineCount() * kRowHeight;
       const above = Math.max(0, n - 4);
       container.scrollTop =
