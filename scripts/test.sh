@@ -40,9 +40,9 @@ ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
 # in for still build and give the same output (bench/onoff.sh measures them).
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
   -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL=OFF \
-  -DNATJOIN_VECTOR_CUT=OFF -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF \
+  -DNATJOIN_HUGE_TABLES=OFF -DNATJOIN_HUGE_TEXT=OFF \
   -DNATJOIN_PAGE_AHEAD=OFF -DNATJOIN_FORMATTED_TAILS=OFF -DNATJOIN_PLAIN_LINES=OFF \
-  -DNATJOIN_WORD_LOADS=OFF -DNATJOIN_BYTE_CLASSES=OFF -DNATJOIN_ALIGN_LOOPS=OFF -DNATJOIN_REALLOC=OFF
+  -DNATJOIN_WORD_LOADS=OFF -DNATJOIN_BYTE_CLASSES=OFF -DNATJOIN_REALLOC=OFF
 cmake --build build-plain -j2
 ctest --test-dir build-plain --output-on-failure --no-tests=error -j2
 

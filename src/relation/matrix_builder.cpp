@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "relation/plain_line.h"
-#include "text/byte_chunk.h"
 #include "text/slip_bytes.h"
 
 namespace natjoin {
@@ -15,26 +14,17 @@ bool refuse(MatrixBuilder& b) {
   return false;
 }
 
-// The room kept past a line of `extra` bytes: a line cut by chunks
-// (appendValues) stores whole chunks, up to kChunkBytes past its text, so
-// room for them is kept too, though not counted against the limit. Only for
-// such lines: a block of one short line keeps no spare bytes.
-std::size_t storeRoomFor(std::size_t extra) {
-  return extra > kChunkBytes ? kChunkBytes : 0;
-}
-
 // Makes room for `extra` more bytes of text (a line and its comma),
 // doubling as a string does but never past the limit.
 bool reserveText(MatrixBuilder& b, std::size_t extra) {
   GrowingArray<char>& text = b.matrix.text;
-  const std::size_t storeRoom = storeRoomFor(extra);
-  if (text.capacity() - text.size() < extra + storeRoom) {
+  if (text.capacity() - text.size() < extra) {
     const std::size_t needed = text.size() + extra;
     const std::size_t other = b.matrix.rows.bytes();
     if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
-    text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other) + storeRoom);
+    text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other));
   }
-  text.readyToWrite(text.size() + extra + storeRoom);
+  text.readyToWrite(text.size() + extra);
   return true;
 }
 
@@ -126,90 +116,6 @@ bool appendBytes(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
   return ok;
 }
 
-#if defined(NATJOIN_BYTE_CHUNKS)
-// What a line's cutting carries from one chunk to the next.
-struct LineScan {
-  bool afterRemoved = false;  // the last byte was a removed blank
-  bool commaBefore = true;    // the last byte was a comma, or the line starts
-  bool pendingBlank = false;  // a removed blank ended the chunk, not after a comma
-  bool innerBlank = false;
-};
-
-// The blanks that the scan rule removes: each one unless the byte before
-// it was a removed blank, so of a run of blanks every other one goes, from
-// the first. `afterRemoved`: the byte before the chunk was a removed blank.
-uint32_t removedBlanks(uint32_t blanks, bool afterRemoved) {
-  if ((blanks & (blanks << 1 | uint32_t{afterRemoved})) == 0)
-    return blanks;  // none follows a blank
-  uint32_t removed = 0;
-  for (uint32_t rest = blanks; rest != 0; rest &= rest - 1) {
-    const uint32_t bit = rest & (~rest + 1);
-    const bool kept = bit == 1 ? afterRemoved : (removed & (bit >> 1)) != 0;
-    if (!kept) removed |= bit;
-  }
-  return removed;
-}
-
-// Notes whether a blank of the chunk's `n` bytes stood inside a value (one
-// kept after a removed one, or a removed one with no comma, line start or
-// line end beside it) and returns the blanks removed.
-uint32_t scanBlanks(LineScan& s, const ByteChunk& c, std::size_t n, bool lastChunk) {
-  s.innerBlank |= s.pendingBlank && !(c.commas & 1);
-  const uint32_t removed = removedBlanks(c.blanks, s.afterRemoved);
-  const uint32_t top = uint32_t{1} << (n - 1);
-  const uint32_t apart = removed & ~(c.commas << 1 | uint32_t{s.commaBefore});
-  s.innerBlank |= (c.blanks & ~removed) != 0 || (apart & ~(c.commas >> 1) & (top - 1)) != 0;
-  s.pendingBlank = !lastChunk && (apart & top) != 0;
-  s.afterRemoved = (removed & top) != 0;
-  return removed;
-}
-
-// appendBytes sixteen bytes at a time: each chunk's blanks and commas
-// found as masks, the chunk stored without the removed blanks, its commas
-// noted by their bits. What one chunk tells the next is in LineScan.
-bool appendChunks(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
-  GrowingArray<char>& text = b.matrix.text;
-  text.reserve(text.size() + values.size() + kChunkBytes);  // a guard: the callers made room
-  char* const base = text.data();
-  std::size_t size = text.size();
-  LineScan s;
-  uint32_t slips = 0;
-  std::size_t commas = 0;
-  bool ok = true;
-  for (std::size_t i = 0; i < values.size() && ok; i += kChunkBytes) {
-    const std::size_t n = std::min(kChunkBytes, values.size() - i);
-    ByteChunk c = loadChunk(values.data() + i, n);
-    slips |= c.slips;
-    const bool endsInComma = (c.commas >> (n - 1)) & 1;
-    const uint32_t removed = removeBlanks && (c.blanks | s.pendingBlank)
-                                 ? scanBlanks(s, c, n, i + n == values.size())
-                                 : 0;
-    s.commaBefore = endsInComma;
-    if (removed == 0) s.afterRemoved = false;
-    const std::size_t kept = storeWithout(base + size, c, n, removed);
-    for (uint32_t m = c.commas; m != 0 && ok; m &= m - 1) {
-      ++commas;
-      ok = noteComma(b, size + static_cast<std::size_t>(__builtin_ctz(m)) + 1);
-    }
-    size += kept;
-  }
-  text.resize(size);
-  b.lineCommas = commas;
-  b.lineInnerBlank = s.innerBlank;
-  b.lineSlipBytes = slips != 0;
-  return ok;
-}
-#endif
-
-// appendBytes, by chunks for a line of a chunk or more: on shorter lines
-// the chunk's set-up costs more than the byte loop.
-bool appendValues(MatrixBuilder& b, std::string_view values, bool removeBlanks) {
-#if defined(NATJOIN_BYTE_CHUNKS)
-  if (values.size() >= kChunkBytes) return appendChunks(b, values, removeBlanks);
-#endif
-  return appendBytes(b, values, removeBlanks);
-}
-
 // addPlainLines on `piece`, whole lines that fit the text's room. A line
 // is taken only where reserveText would not have grown the text for it, so
 // that the text grows at the same lines, to the same room, as line by line,
@@ -230,7 +136,7 @@ PlainLines cutPlainLines(MatrixBuilder& b, std::string_view piece, std::size_t m
     const char* next = cutPlainLine(in, cut, b.colNumber);
     if (next == nullptr) break;
     const auto extra = static_cast<std::size_t>(next - in);
-    if (capacity - static_cast<std::size_t>(out - base) < extra + storeRoomFor(extra)) break;
+    if (capacity - static_cast<std::size_t>(out - base) < extra) break;
     out = cut;
     in = next;
     b.matrix.rows.endRow(static_cast<std::size_t>(out - base));
@@ -240,31 +146,15 @@ PlainLines cutPlainLines(MatrixBuilder& b, std::string_view piece, std::size_t m
   return taken;
 }
 
-// Whether the cells so far are short, as most of a row's cells are numbers
-// or short names: a line of long cells is cut faster by chunks
-// (appendChunks), whose vector compares pass over a long cell's bytes at
-// once.
-bool cellsAreShort(const MatrixBuilder& b) {
-#if defined(NATJOIN_BYTE_CHUNKS)
-  const std::size_t cells = b.matrix.rows.rows() * static_cast<std::size_t>(b.colNumber);
-  return b.matrix.text.size() / kChunkBytes < cells;
-#else
-  (void)b;
-  return true;
-#endif
-}
-
 }  // namespace
 
-std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare) {
+std::string_view plainPiece(const MatrixBuilder& b, std::string_view text) {
 #if defined(NATJOIN_NO_PLAIN_LINES)
   return {};  // every line is cut one by one
 #endif
   if (b.tooLarge || b.colNumber == 0 || b.cellsInRow != 0) return {};
   const GrowingArray<char>& t = b.matrix.text;
-  const std::size_t room = t.capacity() - t.size();
-  if (room <= spare) return {};
-  const std::string_view piece = text.substr(0, room - spare);
+  const std::string_view piece = text.substr(0, t.capacity() - t.size());
   return piece.substr(0, piece.rfind('\n') + 1);  // whole lines only; none when npos
 }
 
@@ -278,8 +168,7 @@ bool reserveMarks(MatrixBuilder& b, std::size_t rows) {
 }
 
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
-  if (!cellsAreShort(b)) return {};
-  const std::string_view piece = plainPiece(b, text, 0);
+  const std::string_view piece = plainPiece(b, text);
   if (piece.empty()) return {};
   b.matrix.text.readyToWrite(b.matrix.text.size() + piece.size());
   return cutPlainLines(b, piece, mostLines);
@@ -302,7 +191,7 @@ bool addDataLine(MatrixBuilder& b, std::string_view line) {
     return true;
   }
   if (!reserveText(b, line.size() + 1)) return false;
-  if (!appendValues(b, line, true)) return false;
+  if (!appendBytes(b, line, true)) return false;
   b.matrix.text.push_back(',');
   return noteComma(b, b.matrix.text.size());
 }
@@ -324,11 +213,11 @@ bool finishMatrix(MatrixBuilder& b, int32_t rowNumber) {
     const std::size_t missing = (rows - m.rows.rows()) * static_cast<std::size_t>(b.colNumber) -
                                 static_cast<std::size_t>(b.cellsInRow);
     if (m.text.size() + missing + m.rows.bytes() > b.byteLimit) return refuse(b);
-    m.text.reserve(m.text.size() + missing + kChunkBytes);
+    m.text.reserve(m.text.size() + missing);
     const std::string commas(std::min<std::size_t>(missing, 4096), ',');
     for (std::size_t left = missing; left > 0;) {
       const std::size_t step = std::min(left, commas.size());
-      appendValues(b, std::string_view(commas).substr(0, step), false);
+      appendBytes(b, std::string_view(commas).substr(0, step), false);
       left -= step;
     }
   }

@@ -52,14 +52,12 @@ struct PlainLines {
 // tells nothing that a look at it could warn of. Stops before the first
 // line that is not plain, is empty or has no line end, after `mostLines`
 // lines, and where the limit would be reached (addDataLine then tells);
-// takes nothing while a row is incomplete, and nothing where the cells so
-// far are long: such lines are cut faster one by one.
+// takes nothing while a row is incomplete.
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines);
 
 // The whole lines at the front of `text` that may be taken at once: those
-// that fit the text's room, less `spare` bytes, while no row is
-// incomplete; none otherwise.
-std::string_view plainPiece(const MatrixBuilder& b, std::string_view text, std::size_t spare);
+// that fit the text's room, while no row is incomplete; none otherwise.
+std::string_view plainPiece(const MatrixBuilder& b, std::string_view text);
 
 // Room in the marks for `rows` more rows, within the byte limit; false,
 // with nothing changed, when it would pass it.

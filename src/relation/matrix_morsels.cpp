@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "relation/plain_line.h"
-#include "text/byte_chunk.h"
 
 namespace natjoin {
 
@@ -86,8 +85,7 @@ PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
                            std::size_t mostLines) {
   const auto morselBytes = static_cast<std::size_t>(pool.morselSize(kCutMorselBytes));
   if (pool.workers() < 2 || text.size() < 2 * morselBytes) return addPlainLines(b, text, mostLines);
-  // Room past the last line for a line cut by chunks, as addPlainLines keeps.
-  const std::string_view piece = plainPiece(b, text, kChunkBytes);
+  const std::string_view piece = plainPiece(b, text);
   // Each line is a row: a piece of fewer bytes than mostLines has fewer lines.
   if (piece.size() < 2 * morselBytes || piece.size() > mostLines)
     return addPlainLines(b, text, mostLines);

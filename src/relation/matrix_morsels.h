@@ -18,10 +18,7 @@ namespace natjoin {
 constexpr std::size_t kCutMorselBytes = std::size_t{1} << 16;
 
 // addPlainLines on the workers of `pool`, for text of two morsels or more
-// and a pool of more than one worker; addPlainLines itself otherwise. Its
-// morsels take lines of long cells too, which one pass leaves to be cut
-// line by line (by chunks, faster on one worker). It may take fewer or
-// more lines than addPlainLines would in one call, never other cells.
+// and a pool of more than one worker; addPlainLines itself otherwise.
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
                            std::size_t mostLines);
 

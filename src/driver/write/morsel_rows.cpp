@@ -101,12 +101,18 @@ struct RowWorker {
   Walk walk;
 };
 
-// The workers' buffers: one per worker of `pool` that has a morsel to
-// take, or one alone where memory is short.
+// Morsels a worker takes at the least: with fewer, a worker costs more to
+// start and to warm (its cache of formatted rows learns the groups anew)
+// than it takes off (zipf2's five morsels ran 10 % slower on fifteen).
+constexpr int64_t kLeastMorselsPerWorker = 4;
+
+// The workers' buffers: one per worker of `pool` that has morsels enough,
+// or one alone where memory is short.
 std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, int64_t morsels) {
+  const int64_t wanted = std::clamp<int64_t>(morsels / kLeastMorselsPerWorker, 1, pool.workers());
   std::vector<std::unique_ptr<RowWorker>> workers;
   try {
-    for (int64_t w = 0; w < std::min<int64_t>(pool.workers(), morsels); ++w)
+    for (int64_t w = 0; w < wanted; ++w)
       workers.push_back(std::make_unique<RowWorker>(run));
   } catch (const std::bad_alloc&) {
     if (workers.empty()) throw;
