@@ -140,23 +140,11 @@ class GrowingArray {
       std::free(items_);
       items_ = nullptr;
     } else {
-      items_ = resized(n);
+      void* moved = std::realloc(items_, n * sizeof(T));
+      if (moved == nullptr) throw std::bad_alloc();
+      items_ = static_cast<T*>(moved);
     }
     capacity_ = n;
-  }
-  // Plain memory for `n` values holding the array's values: by realloc,
-  // which can grow a large array in place or move its pages without a
-  // copy, or by a new array and a copy.
-  T* resized(std::size_t n) {
-#if defined(NATJOIN_NO_REALLOC)
-    void* moved = std::malloc(n * sizeof(T));
-    if (moved != nullptr && size_ > 0) std::memcpy(moved, items_, std::min(n, size_) * sizeof(T));
-    if (moved != nullptr) std::free(items_);
-#else
-    void* moved = std::realloc(items_, n * sizeof(T));
-#endif
-    if (moved == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(moved);
   }
   // A fresh room of huge pages for `n` values, holding the array's values;
   // the plain memory is freed.
