@@ -4,6 +4,7 @@
 #include <thread>
 
 #if defined(_WIN32)
+#define NOMINMAX
 #include <windows.h>
 #elif defined(__linux__)
 #include <sched.h>
