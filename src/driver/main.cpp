@@ -22,6 +22,7 @@
 #include "driver/arguments.h"
 #include "driver/checks/diagnostics.h"
 #include "driver/checks/join_checks.h"
+#include "driver/checks/key_checks.h"
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/read/reader.h"
@@ -144,6 +145,7 @@ Failure readJoinWrite(std::ifstream& input, const std::string& path, LineWriter&
   try {
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
+    checkNearMisses(diagnostics, tablak);
     showProgress(progress, Stage::indexing, 0);
     std::unique_ptr<PreparedJoin> join;
     if (execJoin(join, takeIndexesAhead(ahead)) != JoinStatus::ok)
