@@ -136,6 +136,30 @@ std::string lineText(uint64_t line) {
   return line == 0 ? std::string("a row") : "line " + std::to_string(line);
 }
 
+// The warning's text: the values that meet, those that would under the
+// best form, its example pair and the other forms that would add some.
+std::string nearMissText(const Diagnostics& d, const std::vector<Tabla>& relations,
+                         const KeyPair& p, int32_t meets, std::size_t values,
+                         const std::vector<Gain>& gains, const Gain& best) {
+  const Tabla& first = relations[static_cast<std::size_t>(p.first)];
+  const Tabla& later = relations[static_cast<std::size_t>(p.relation)];
+  const bool cut = first.rowNumber > kSampledRows || later.rowNumber > kSampledRows;
+  std::string text = quoted(first.name.view()) + " and " + quoted(later.name.view()) + " meet on " +
+                     std::to_string(meets) + " of " + std::to_string(values) +
+                     " values of column " + quoted(columnAt(later, p.column).name.view());
+  if (cut) text += " (in their first " + std::to_string(kSampledRows) + " rows)";
+  text += ", but would meet on " + std::to_string(meets + best.values) + " " +
+          std::string(formText(best.form)) + ", joining " + std::to_string(best.rows) + " more " +
+          (best.rows == 1 ? "row" : "rows") + " of " + quoted(later.name.view()) + ": " +
+          lineText(lineOfRow(d, p.relation, best.laterRow)) + " " +
+          inDoubleQuotes(best.laterValue) + " and " +
+          lineText(lineOfRow(d, p.first, best.firstRow)) + " " + inDoubleQuotes(best.firstValue);
+  for (const Gain& g : gains)
+    if (g.values > 0 && g.form != best.form)
+      text += "; " + std::to_string(g.values) + " more would meet " + std::string(formText(g.form));
+  return text;
+}
+
 void checkPair(Diagnostics& d, const std::vector<Tabla>& relations, const KeyPair& p) {
   const Tabla& first = relations[static_cast<std::size_t>(p.first)];
   const Tabla& later = relations[static_cast<std::size_t>(p.relation)];
@@ -146,25 +170,14 @@ void checkPair(Diagnostics& d, const std::vector<Tabla>& relations, const KeyPai
       std::count_if(b.begin(), b.end(), [&](const auto& v) { return a.count(v.first) > 0; }));
   const int32_t fewer = static_cast<int32_t>(std::min(a.size(), b.size()));
   if (meets * 2 >= fewer) return;  // most values meet: as the writer meant
-  Gain best;
-  for (int f = 0; f < static_cast<int>(KeyForm::kinds); ++f) {
-    Gain gain = gainOf(static_cast<KeyForm>(f), a, later, p.column);
-    if (gain.values > best.values) best = gain;
-  }
+  std::vector<Gain> gains;
+  for (int f = 0; f < static_cast<int>(KeyForm::kinds); ++f)
+    gains.push_back(gainOf(static_cast<KeyForm>(f), a, later, p.column));
+  const Gain best = *std::max_element(
+      gains.begin(), gains.end(), [](const Gain& x, const Gain& y) { return x.values < y.values; });
   if (best.values <= meets || best.values * 4 < fewer || !counted(d, Slip::nearMissKey)) return;
-  const uint64_t laterLine = lineOfRow(d, p.relation, best.laterRow);
-  const bool cut = first.rowNumber > kSampledRows || later.rowNumber > kSampledRows;
-  d.shown.push_back(
-      {Slip::nearMissKey, laterLine,
-       quoted(first.name.view()) + " and " + quoted(later.name.view()) + " meet on " +
-           std::to_string(meets) + " of " + std::to_string(b.size()) + " values of column " +
-           quoted(columnAt(later, p.column).name.view()) +
-           (cut ? " (in their first " + std::to_string(kSampledRows) + " rows)" : "") +
-           ", but would meet on " + std::to_string(meets + best.values) + " " +
-           std::string(formText(best.form)) + ", joining " + std::to_string(best.rows) + " more " +
-           (best.rows == 1 ? "row" : "rows") + " of " + quoted(later.name.view()) + ": " +
-           lineText(laterLine) + " " + inDoubleQuotes(best.laterValue) + " and " +
-           lineText(lineOfRow(d, p.first, best.firstRow)) + " " + inDoubleQuotes(best.firstValue)});
+  d.shown.push_back({Slip::nearMissKey, lineOfRow(d, p.relation, best.laterRow),
+                     nearMissText(d, relations, p, meets, b.size(), gains, best)});
 }
 
 bool hasColumnNamed(const Tabla& t, std::string_view name) {
