@@ -208,7 +208,7 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
          "the file is written in UTF-16 (it begins with " + escapedBytes(line.substr(0, 2)) +
              "): its bytes are read one by one, so no name or value reads as written; "
              "save it as UTF-8");
-    w.shape.nulWarned = true;
+    w.shape.nulWarned = true;  // and its line ends are CR, NUL, LF
     return;
   }
   if (checkJoinLineShape(w.diagnostics, w.shape, line, names)) return;
@@ -317,7 +317,11 @@ void finishInputChecks(InputWatch& w) {
        "blanks are removed from " + counting(w.changedValues, "value") + ": line " +
            std::to_string(w.firstChangedLine) + ": " + cut +
            inDoubleQuotes(std::string_view(written).substr(from)) + " is read as " + cut +
-           inDoubleQuotes(tail(w.firstChanged.read, from)));
+           inDoubleQuotes(tail(w.firstChanged.read, from)) +
+           (w.firstChanged.read.find(' ') != std::string::npos
+                ? " (of a run of blanks, as values padded to line up hold, every second blank "
+                  "stays)"
+                : ""));
 }
 
 }  // namespace natjoin

@@ -34,7 +34,8 @@ void noteLine(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view l
          "PowerShell's >> appends to a file), and its bytes are read one by one; save the whole "
          "file as UTF-8");
   }
-  if (!s.lineEndsWarned && !line.empty()) {
+  // (In UTF-16 every line end is CR, NUL, LF.)
+  if (!s.lineEndsWarned && !s.nulWarned && !line.empty()) {
     const std::size_t cr = line.find('\r');
     if (cr != std::string_view::npos) {
       s.lineEndsWarned = true;
@@ -127,20 +128,20 @@ void checkGapRow(ShapeWatch& s, uint64_t number, std::string_view line) {
 bool checkJoinLineShape(Diagnostics& d, ShapeWatch& s, std::string_view line,
                         std::string_view names) {
   s.joinLine = std::string(line.substr(0, kShownBytes));
-  const std::size_t cr = line.find('\r');
-  if (cr != std::string_view::npos && cr + 1 < line.size()) {
-    s.lineEndsWarned = true;
-    warn(d, Slip::lineEnds, 1,
-         "the lines end in a carriage return alone (as old Mac editors write them): the whole "
-         "file is read as one line, the join line; save it with LF or CR LF line ends");
-    return true;
-  }
   if (holdsNul(line)) {
     s.nulWarned = true;
     warn(d, Slip::encoding, 1,
          "the join line holds NUL bytes: the file is written in UTF-16 without a byte-order "
          "mark, and its bytes are read one by one, so no name or value reads as written; save "
          "it as UTF-8");
+    return true;
+  }
+  const std::size_t cr = line.find('\r');
+  if (cr != std::string_view::npos && cr + 1 < line.size()) {
+    s.lineEndsWarned = true;
+    warn(d, Slip::lineEnds, 1,
+         "the lines end in a carriage return alone (as old Mac editors write them): the whole "
+         "file is read as one line, the join line; save it with LF or CR LF line ends");
     return true;
   }
   noteLine(d, s, 1, line);
@@ -159,6 +160,9 @@ bool checkJoinLineShape(Diagnostics& d, ShapeWatch& s, std::string_view line,
                quoted(firstName(names)));
       break;
     case JoinLineShape::plain:
+      if (names.size() > 1 && names[names.size() - 2] == ';')
+        warn(d, Slip::sqlLine, 1,
+             "the join line ends in ';', which stays in the last relation's name");
       break;
   }
   checkRepeatedNames(d, names);
