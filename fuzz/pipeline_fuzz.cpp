@@ -11,6 +11,7 @@
 
 #include "driver/checks/diagnostics.h"
 #include "driver/checks/join_checks.h"
+#include "driver/checks/key_checks.h"
 #include "driver/read/reader.h"
 #include "driver/write/line_writer.h"
 #include "driver/write/writer.h"
@@ -18,6 +19,7 @@
 #include "relation/join/join.h"
 #include "support/index_join.h"
 #include "support/product_join.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const ReadStatus read = readInput(in, writer, diagnostics);
   require(read == ReadStatus::ok);
   checkColumnTypes(diagnostics, tablak);
+  checkNearMisses(diagnostics, tablak);
   // Results are streamed, so a huge one would only cost time here.
   std::unique_ptr<PreparedJoin> join;
   const auto small = [&] { return !join->input || boundRows(*join->input) <= 4096; };
@@ -93,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   std::ostringstream warnings;
   printDiagnostics(diagnostics, "in.txt", warnings);
+  // What a warning quotes is safe on a terminal, whatever the input.
+  const std::string printed = warnings.str();
+  require(isUtf8(printed) && std::none_of(printed.begin(), printed.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
+          }));
   require(flushWriter(writer));
   const std::string output = out.str();
   const std::string copy = inputCopy(input);

@@ -166,26 +166,40 @@ std::string plainPunctuation(std::string_view text) {
   return out;
 }
 
+// Bytes that Windows-1250 leaves unassigned, or gives to signs, are taken
+// as Latin-1, so that the text becomes UTF-8 in any case.
 std::string fromWindows1250(std::string_view text) {
   if (isUtf8(text)) return std::string(text);
   std::string out;
   for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
     const auto found = std::find_if(std::begin(kWindows1250), std::end(kWindows1250),
-                                    [&](const EightBit& e) { return e.byte == (c & 0xFF); });
-    if (found == std::end(kWindows1250))
+                                    [&](const EightBit& e) { return e.byte == byte; });
+    if (byte < 0x80) {
       out += c;
-    else
+    } else if (found != std::end(kWindows1250)) {
       out += found->utf8;
+    } else {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
   }
   return out;
 }
 
+// Removing a character may join the bytes around it into another one, so
+// the removal is repeated until nothing is left to remove.
 std::string withoutInvisible(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = invisibleAt(text, i).bytes.size();
-    if (n == 0) out += text[i];
-    i += std::max<std::size_t>(n, 1);
+  std::string out(text);
+  for (bool removed = true; removed;) {
+    std::string next;
+    for (std::size_t i = 0; i < out.size();) {
+      const std::size_t n = invisibleAt(out, i).bytes.size();
+      if (n == 0) next += out[i];
+      i += std::max<std::size_t>(n, 1);
+    }
+    removed = next.size() < out.size();
+    out = std::move(next);
   }
   return out;
 }

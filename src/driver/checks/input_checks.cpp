@@ -67,12 +67,13 @@ std::string columnSlipText(const ColumnSlip& slip, std::string_view relation) {
              " is read as one name (the types are int and char(N))";
     case ColumnSlip::unknownType:
       return "column " + column + " is declared " + declared + ": its type " +
-             printedType(slip.column.type.view()) + " is neither int nor char(N)";
+             shown(printedType(slip.column.type.view())) + " is neither int nor char(N)";
     case ColumnSlip::renamed:
       break;
   }
   return declared + " in " + quoted(relation) + " is read as column " +
-         quoted(slip.column.name.view()) + " of type " + printedType(slip.column.type.view()) +
+         quoted(slip.column.name.view()) + " of type " +
+         shown(printedType(slip.column.type.view())) +
          ": the type rules take \"int\" and \"char\" out of names";
 }
 

@@ -89,8 +89,8 @@ void checkRepeatedColumns(Diagnostics& d, std::string_view relation, uint64_t nu
              std::to_string(c + 1) + "): " +
              (other.type == columns[c].type
                   ? std::string("a row is kept only where the two hold one value")
-                  : "of types " + printedType(other.type.view()) + " and " +
-                        printedType(columns[c].type.view()) + ", two columns of one name")});
+                  : "of types " + shown(printedType(other.type.view())) + " and " +
+                        shown(printedType(columns[c].type.view())) + ", two columns of one name")});
   }
 }
 
