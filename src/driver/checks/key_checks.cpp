@@ -146,7 +146,8 @@ std::string nearMissText(const Diagnostics& d, const std::vector<Tabla>& relatio
   const bool cut = first.rowNumber > kSampledRows || later.rowNumber > kSampledRows;
   std::string text = quoted(first.name.view()) + " and " + quoted(later.name.view()) + " meet on " +
                      std::to_string(meets) + " of " + std::to_string(values) +
-                     " values of column " + quoted(columnAt(later, p.column).name.view());
+                     (values == 1 ? " value" : " values") + " of column " +
+                     quoted(columnAt(later, p.column).name.view());
   if (cut) text += " (in their first " + std::to_string(kSampledRows) + " rows)";
   text += ", but would meet on " + std::to_string(meets + best.values) + " " +
           std::string(formText(best.form)) + ", joining " + std::to_string(best.rows) + " more " +
