@@ -269,7 +269,7 @@ void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_vi
 
 void checkOtherLine(InputWatch& w, uint64_t number, std::string_view line,
                     std::string_view expected, bool allRead) {
-  checkOtherLineShape(w.diagnostics, w.shape, number, line);
+  if (checkOtherLineShape(w.diagnostics, w.shape, number, line)) return;
   const std::string_view name = headerLikeName(line);
   if (name.empty()) return;
   if (!allRead && w.caseVariantLine == 0 && equalIgnoringCase(name, expected)) {

@@ -220,7 +220,7 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
   }
 }
 
-void checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line) {
+bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line) {
   noteLine(d, s, number, line);
   checkGapRow(s, number, line);
   if (!s.titleWarned && s.blockLines.empty() && looksLikeJoinLine(line)) {
@@ -229,18 +229,22 @@ void checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::st
          "the first line is always read as the join line, so " + inDoubleQuotes(s.joinLine) +
              " is, and the join line written on line " + std::to_string(number) +
              " is ignored (a title above the join line?)");
+    return true;
   }
   const std::string_view table = sqlTableName(line);
   if (!table.empty()) {
     warn(d, Slip::sqlLine, number,
          "a header written in SQL is not read as one: write it as " + shown(table) +
              "(a int, b char(10)), the relation's name first");
-  } else if (!s.markdownWarned && isMarkdownRow(line)) {
+    return true;
+  }
+  if (!s.markdownWarned && isMarkdownRow(line)) {
     s.markdownWarned = true;
     warn(d, Slip::markdown, number,
          "a line of a Markdown table is ignored: a block is a header such as R(a int, b "
          "char(5)) followed by rows of values separated by commas");
   }
+  return false;
 }
 
 uint64_t blockLineOf(const ShapeWatch& s, std::string_view name) {

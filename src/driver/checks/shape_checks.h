@@ -56,8 +56,9 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
                    const std::vector<ColumnName>& columns, uint64_t number, std::string_view line,
                    bool& intWarned);
 
-// A line outside the blocks.
-void checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line);
+// A line outside the blocks; true when what it shows explains it, so that
+// no other warning need name it.
+bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line);
 
 // The header line of the block of `name` when it has come, else 0.
 uint64_t blockLineOf(const ShapeWatch& s, std::string_view name);
