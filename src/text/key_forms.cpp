@@ -294,6 +294,27 @@ std::string keyForm(std::string_view value, KeyForm form) {
   return std::string(value);
 }
 
+uint32_t formsThatMayChange(std::string_view value) {
+  const auto bit = [](KeyForm f) { return uint32_t{1} << static_cast<int>(f); };
+  uint32_t forms = 0;
+  for (const char c : value) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80)
+      forms |= bit(KeyForm::invisible) | bit(KeyForm::composition) | bit(KeyForm::lookAlike) |
+               bit(KeyForm::punctuation) | bit(KeyForm::encoding) | bit(KeyForm::letterCase);
+    else if (byte < 0x20 || byte == 0x7f)
+      forms |= bit(KeyForm::invisible) | (c == '\t' ? bit(KeyForm::blanks) : 0);
+    else if (c == ' ')
+      forms |= bit(KeyForm::blanks);
+    else if (c >= 'A' && c <= 'Z')
+      forms |= bit(KeyForm::letterCase);
+  }
+  const std::string_view digits = value.substr(!value.empty() && value[0] == '-' ? 1 : 0);
+  if (!value.empty() && (value[0] == '+' || (digits.size() > 1 && digits[0] == '0')))
+    forms |= bit(KeyForm::leadingZeros);
+  return forms;
+}
+
 std::string nameForm(std::string_view name) {
   return smallLetters(withoutMarks(decomposed(withoutInvisible(name))));
 }

@@ -4,6 +4,7 @@
 // forms only look at values; none changes how a value is read or joined.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ enum class KeyForm {
 //   keyForm("007", KeyForm::leadingZeros) == keyForm("+7", KeyForm::leadingZeros)
 //   keyForm("\xC3\xA9", KeyForm::composition) == keyForm("e\xCC\x81", KeyForm::composition)
 std::string keyForm(std::string_view value, KeyForm form);
+
+// The forms under which `value` may read otherwise, as bits (1 << form):
+// a quick look at its bytes, so that no form is made where none can
+// change a value.
+//   formsThatMayChange("12") == 0;  formsThatMayChange("012") == 1 << leadingZeros
+uint32_t formsThatMayChange(std::string_view value);
 
 // A column name as its writer may think it equal to another: small
 // letters, no accents, nothing that cannot be seen.

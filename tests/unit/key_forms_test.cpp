@@ -58,6 +58,8 @@ TEST(KeyForms, EachUndoesItsOwnDifference) {
       {"000", "0", KeyForm::leadingZeros},
   };
   for (const NearMiss& c : cases) {
+    const uint32_t forms = formsThatMayChange(c.a) | formsThatMayChange(c.b);
+    EXPECT_TRUE((forms >> static_cast<int>(c.form)) & 1) << shown(c.a) << " / " << shown(c.b);
     for (int f = 0; f < kForms; ++f) {
       const KeyForm form = static_cast<KeyForm>(f);
       const bool equal = keyForm(c.a, form) == keyForm(c.b, form);
@@ -84,6 +86,15 @@ TEST(KeyForms, KeepDifferentValuesApart) {
     for (int f = 0; f < kForms; ++f)
       EXPECT_NE(keyForm(a, static_cast<KeyForm>(f)), keyForm(b, static_cast<KeyForm>(f)))
           << shown(a) << " / " << shown(b) << " " << f;
+}
+
+// A value of plain digits and small letters is what every form makes it.
+TEST(KeyForms, PlainValuesNeedNoForm) {
+  EXPECT_EQ(formsThatMayChange("12"), 0u);
+  EXPECT_EQ(formsThatMayChange("0"), 0u);
+  EXPECT_EQ(formsThatMayChange("-1"), 0u);
+  EXPECT_EQ(formsThatMayChange("abc_1.x@y"), 0u);
+  EXPECT_EQ(formsThatMayChange("-07"), 1u << static_cast<int>(KeyForm::leadingZeros));
 }
 
 TEST(KeyForms, NamesPairWithoutCaseAccentsAndInvisibleCharacters) {

@@ -147,12 +147,25 @@ void warnQuoted(InputWatch& w) {
            shown(inside));
 }
 
+// The header line of the block of the first relation of the join line
+// named `name`, or 0 when it has none yet.
+uint64_t blockLineOf(const InputWatch& w, std::string_view name) {
+  std::size_t index = 0, found = SIZE_MAX;
+  forEachName(w.names, [&](std::string_view n) {
+    if (n == name) found = index;
+    ++index;
+    return found == SIZE_MAX;
+  });
+  const std::vector<uint64_t>& lines = w.diagnostics.headerLine;
+  return found < lines.size() ? lines[found] : 0;
+}
+
 std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_view expected,
                              bool allRead) {
   const std::string start = "block " + quoted(name) + " is skipped: ";
   const std::string_view listed = findName(w, name);
   if (listed.empty()) return start + quoted(name) + " is not in the join line";
-  const uint64_t read = blockLineOf(w.shape, name);
+  const uint64_t read = blockLineOf(w, name);
   if (listed == name && read > 0)
     return start + quoted(name) + " has its block at line " + std::to_string(read) +
            " already (a relation takes one block; name it twice on the join line to join it "

@@ -19,7 +19,7 @@ namespace {
 // rows as well as in the rest.
 constexpr int32_t kSampledRelations = 256;
 constexpr int32_t kSampledColumns = 256;
-constexpr int32_t kSampledRows = 1000;
+constexpr int32_t kSampledRows = 500;
 constexpr int32_t kSampledPairs = 64;
 
 int32_t sampled(int32_t n, int32_t limit) {
@@ -171,9 +171,14 @@ void checkPair(Diagnostics& d, const std::vector<Tabla>& relations, const KeyPai
       std::count_if(b.begin(), b.end(), [&](const auto& v) { return a.count(v.first) > 0; }));
   const int32_t fewer = static_cast<int32_t>(std::min(a.size(), b.size()));
   if (meets * 2 >= fewer) return;  // most values meet: as the writer meant
+  uint32_t forms = 0;
+  for (const Values* side : {&a, &b})
+    for (const auto& value : *side)
+      forms |= formsThatMayChange(value.first);
   std::vector<Gain> gains;
   for (int f = 0; f < static_cast<int>(KeyForm::kinds); ++f)
-    gains.push_back(gainOf(static_cast<KeyForm>(f), a, later, p.column));
+    if ((forms >> f) & 1) gains.push_back(gainOf(static_cast<KeyForm>(f), a, later, p.column));
+  if (gains.empty()) return;
   const Gain best = *std::max_element(
       gains.begin(), gains.end(), [](const Gain& x, const Gain& y) { return x.values < y.values; });
   if (best.values <= meets || best.values * 4 < fewer || !counted(d, Slip::nearMissKey)) return;

@@ -15,6 +15,7 @@ namespace {
 // The most names of a join line, and columns of a header, looked at for
 // names given twice: enough for any file written by hand.
 constexpr std::size_t kLookedAtNames = 4096;
+constexpr std::size_t kLookedAtColumns = 256;
 
 constexpr std::string_view kCrCrLf =
     "the line ends in CR CR LF: one carriage return is read as part of the line end, the other "
@@ -47,6 +48,10 @@ void noteLine(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view l
                  "as one");
     }
   }
+  if (s.firstEightBitLine != 0 && s.firstUtf8Line != 0) return;
+  const bool ascii = std::all_of(line.begin(), line.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return;
   if (s.firstEightBitLine == 0 && !isUtf8(line)) s.firstEightBitLine = number;
   if (s.firstUtf8Line == 0 && holdsWideUtf8(line)) s.firstUtf8Line = number;
 }
@@ -74,19 +79,24 @@ void checkRepeatedNames(Diagnostics& d, std::string_view names) {
   }
 }
 
+// The first column before `c` with the name of column `c`, or `c`.
+std::size_t earlierNamesake(const std::vector<ColumnName>& columns, std::size_t c) {
+  for (std::size_t k = 0; k < c; ++k)
+    if (columns[k].name == columns[c].name) return k;
+  return c;
+}
+
 void checkRepeatedColumns(Diagnostics& d, std::string_view relation, uint64_t number,
                           const std::vector<ColumnName>& columns) {
-  std::unordered_map<std::string_view, std::size_t> seen;
-  for (std::size_t c = 0; c < columns.size() && c < kLookedAtNames; ++c) {
+  for (std::size_t c = 1; c < columns.size() && c < kLookedAtColumns; ++c) {
     const std::string_view name = columns[c].name.view();
-    const auto [first, added] = seen.try_emplace(name, c);
-    if (added || name.empty() || !counted(d, Slip::repeatedName)) continue;
-    const ColumnName& other = columns[first->second];
+    const std::size_t k = name.empty() ? c : earlierNamesake(columns, c);
+    if (k == c || !counted(d, Slip::repeatedName)) continue;
+    const ColumnName& other = columns[k];
     d.shown.push_back(
         {Slip::repeatedName, number,
          "the header of " + quoted(relation) + " declares column " + quoted(name) +
-             " twice (columns " + std::to_string(first->second + 1) + " and " +
-             std::to_string(c + 1) + "): " +
+             " twice (columns " + std::to_string(k + 1) + " and " + std::to_string(c + 1) + "): " +
              (other.type == columns[c].type
                   ? std::string("a row is kept only where the two hold one value")
                   : "of types " + shown(printedType(other.type.view())) + " and " +
@@ -172,17 +182,17 @@ bool checkJoinLineShape(Diagnostics& d, ShapeWatch& s, std::string_view line,
 void checkHeaderShape(Diagnostics& d, ShapeWatch& s, std::string_view relation, uint64_t number,
                       std::string_view header, const std::vector<ColumnName>& columns) {
   noteLine(d, s, number, header);
-  const auto [first, added] = s.blockLines.try_emplace(std::string(relation), number);
-  // (An empty name takes every line after its block as a new one; the join
-  // line's warning says why.)
-  if (!added && relation.data() == s.lastRelation && !relation.empty())
+  // The same relation again is a second block for the last one; an empty
+  // name takes every line after its block as a new one, and the join
+  // line's warning says why.
+  if (s.blockSeen && relation.data() == s.lastName.data() && !relation.empty())
     warn(d, Slip::secondBlock, number,
          "a second block for " + quoted(relation) + " (the first at line " +
-             std::to_string(first->second) +
+             std::to_string(s.lastHeaderLine) +
              "): it replaces the first, whose rows are not joined (a relation takes one block)");
   checkRepeatedColumns(d, relation, number, columns);
-  s.lastRelation = relation.data();
-  s.lastName = std::string(relation);
+  s.blockSeen = true;
+  s.lastName = relation;
   s.lastHeaderLine = number;
   s.lastIntColumns.assign(columns.size(), false);
   for (std::size_t c = 0; c < columns.size(); ++c)
@@ -202,19 +212,26 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
              "(only commas separate them)");
     return;
   }
-  if (intWarned) return;
-  const std::vector<std::string_view> values = writtenValues(line);
-  if (values.size() != columns.size()) return;
-  for (std::size_t c = 0; c < values.size(); ++c) {
-    // (A value with a quote or a character that cannot be seen is warned of
-    // as such.)
-    if (columns[c].type != "int" || values[c].empty() || isInteger(values[c]) ||
-        holdsSlipBytes(values[c]))
-      continue;
+  // A row of another count of values shifts the rows, as said elsewhere.
+  if (intWarned ||
+      static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1 != columns.size())
+    return;
+  // The values as written, without a list of them: most rows are looked
+  // at once, as a block's first.
+  for (std::size_t c = 0, at = 0; c < columns.size(); ++c) {
+    const std::size_t comma = std::min(line.find(',', at), line.size());
+    std::string_view value = line.substr(at, comma - at);
+    at = comma + 1;
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+    // (A value with a quote or a character that cannot be seen is warned
+    // of as such.)
+    if (columns[c].type != "int" || isInteger(value) || holdsSlipBytes(value)) continue;
     intWarned = true;
     warn(d, Slip::intValues, number,
          "column " + quoted(columns[c].name.view()) + " of " + quoted(relation) +
-             " is int, but the row holds " + inDoubleQuotes(values[c]) +
+             " is int, but the row holds " + inDoubleQuotes(value) +
              " there, which is no whole number (values in another order than the header's?)");
     return;
   }
@@ -223,7 +240,7 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
 bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line) {
   noteLine(d, s, number, line);
   checkGapRow(s, number, line);
-  if (!s.titleWarned && s.blockLines.empty() && looksLikeJoinLine(line)) {
+  if (!s.titleWarned && !s.blockSeen && looksLikeJoinLine(line)) {
     s.titleWarned = true;
     warn(d, Slip::titleLine, 1,
          "the first line is always read as the join line, so " + inDoubleQuotes(s.joinLine) +
@@ -245,11 +262,6 @@ bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::st
          "char(5)) followed by rows of values separated by commas");
   }
   return false;
-}
-
-uint64_t blockLineOf(const ShapeWatch& s, std::string_view name) {
-  const auto found = s.blockLines.find(std::string(name));
-  return found == s.blockLines.end() ? 0 : found->second;
 }
 
 void finishShapeChecks(Diagnostics& d, ShapeWatch& s) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/checks/diagnostics.h"
@@ -24,18 +23,17 @@ struct ShapeWatch {
   bool titleWarned = false;
   uint64_t firstEightBitLine = 0;  // the first line that is no UTF-8
   uint64_t firstUtf8Line = 0;      // the first line of UTF-8 beyond ASCII
-  // Each relation whose block has come, by name, with its header's line.
-  std::unordered_map<std::string, uint64_t> blockLines;
+  bool blockSeen = false;
   // The block read last, and the ignored lines after it that look like
-  // its rows.
-  const char* lastRelation = nullptr;  // its name's place on the join line
-  std::string lastName;
+  // its rows. Its name is a view into the join line's names, which outlive
+  // the reading.
+  std::string_view lastName;
   uint64_t lastHeaderLine = 0;
   std::vector<bool> lastIntColumns;  // per column, whether it is int
   bool afterBlock = false;
   struct Gap {
     uint64_t line;  // the first line like a row
-    std::string relation;
+    std::string_view relation;
     uint64_t rows;
   };
   std::vector<Gap> gaps;
@@ -59,9 +57,6 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
 // A line outside the blocks; true when what it shows explains it, so that
 // no other warning need name it.
 bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line);
-
-// The header line of the block of `name` when it has come, else 0.
-uint64_t blockLineOf(const ShapeWatch& s, std::string_view name);
 
 // Warnings that sum up the whole file.
 void finishShapeChecks(Diagnostics& d, ShapeWatch& s);
