@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace natjoin {
 
 std::size_t utf8Length(std::string_view text, std::size_t at) {
@@ -26,6 +29,22 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
   for (std::size_t i = at + 2; i < at + length; ++i)
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   return length;
+}
+
+bool isAsciiText(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // A byte at or beyond 0x80, or one below 0x20 (that borrows in the
+    // subtraction), sets its high bit here.
+    if (((word | ((word - 0x20 * kOnes) & ~word)) & kHighs) != 0) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) >= 0x80)
+      return false;
+  return true;
 }
 
 bool isUtf8(std::string_view text) {

@@ -14,6 +14,11 @@ namespace natjoin {
 //   utf8Length("\xC5\x91", 0) == 2;  utf8Length("\xF5", 0) == 0
 std::size_t utf8Length(std::string_view text, std::size_t at);
 
+// Whether every byte of `text` is ASCII and none is below a blank: the
+// text holds no control byte, no tab and no character beyond ASCII.
+// Eight bytes are looked at a time, as most lines are such.
+bool isAsciiText(std::string_view text);
+
 // Whether every byte of `text` belongs to a well-formed UTF-8 character.
 bool isUtf8(std::string_view text);
 

@@ -28,6 +28,8 @@ bool holdsNul(std::string_view line) {
 
 // What a line shows of the file's line ends and encoding, wherever it is.
 void noteLine(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line) {
+  // Most lines hold no byte below a blank and none beyond ASCII.
+  if (isAsciiText(line)) return;
   if (!s.nulWarned && (holdsNul(line) || line.substr(0, 2) == "\xFF\xFE")) {
     s.nulWarned = true;
     warn(d, Slip::encoding, number,
@@ -48,10 +50,6 @@ void noteLine(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view l
                  "as one");
     }
   }
-  if (s.firstEightBitLine != 0 && s.firstUtf8Line != 0) return;
-  const bool ascii = std::all_of(line.begin(), line.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return;
   if (s.firstEightBitLine == 0 && !isUtf8(line)) s.firstEightBitLine = number;
   if (s.firstUtf8Line == 0 && holdsWideUtf8(line)) s.firstUtf8Line = number;
 }
@@ -194,15 +192,21 @@ void checkHeaderShape(Diagnostics& d, ShapeWatch& s, std::string_view relation, 
   s.blockSeen = true;
   s.lastName = relation;
   s.lastHeaderLine = number;
-  s.lastIntColumns.assign(columns.size(), false);
+  s.lastIntColumns.resize(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c)
-    s.lastIntColumns[c] = columns[c].type == "int";
+    s.lastIntColumns[c] = columns[c].type.view() == "int";
   s.afterBlock = true;
 }
 
 void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
                    const std::vector<ColumnName>& columns, uint64_t number, std::string_view line,
                    bool& intWarned) {
+  // A row of digits alone shows no break of shape, and holds whole numbers
+  // wherever it is asked to (its blanks are warned of as such); most rows
+  // are.
+  if (std::all_of(line.begin(), line.end(),
+                  [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' '; }))
+    return;
   noteLine(d, s, number, line);
   if (!s.markdownWarned && isMarkdownRow(line)) {
     s.markdownWarned = true;
@@ -227,7 +231,7 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
     value = value.substr(first, value.find_last_not_of(' ') - first + 1);
     // (A value with a quote or a character that cannot be seen is warned
     // of as such.)
-    if (columns[c].type != "int" || isInteger(value) || holdsSlipBytes(value)) continue;
+    if (columns[c].type.view() != "int" || isInteger(value) || holdsSlipBytes(value)) continue;
     intWarned = true;
     warn(d, Slip::intValues, number,
          "column " + quoted(columns[c].name.view()) + " of " + quoted(relation) +

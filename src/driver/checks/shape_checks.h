@@ -29,7 +29,7 @@ struct ShapeWatch {
   // the reading.
   std::string_view lastName;
   uint64_t lastHeaderLine = 0;
-  std::vector<bool> lastIntColumns;  // per column, whether it is int
+  std::vector<uint8_t> lastIntColumns;  // per column, whether it is int
   bool afterBlock = false;
   struct Gap {
     uint64_t line;  // the first line like a row
