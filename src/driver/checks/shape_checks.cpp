@@ -131,6 +131,60 @@ void checkGapRow(ShapeWatch& s, uint64_t number, std::string_view line) {
   s.gaps.push_back({number, s.lastName, 1});
 }
 
+// A join line written in SQL or with join in capitals, or with the ';'
+// that ends an SQL statement.
+void checkJoinLineWords(Diagnostics& d, std::string_view line, std::string_view names) {
+  // The words of a long join line are not all needed to tell its shape.
+  switch (joinLineShape(line.substr(0, kLookedAtNames))) {
+    case JoinLineShape::sql:
+      warn(d, Slip::sqlLine, 1,
+           "the join line is written in SQL, which is not read as such: its first name is " +
+               quoted(firstName(names)) +
+               "; write the relations' names separated by commas, as join(R, S)");
+      break;
+    case JoinLineShape::capitals:
+      warn(d, Slip::sqlLine, 1,
+           "the join line writes join in capitals: only \"join\" in small letters is removed, "
+           "so its first name is " +
+               quoted(firstName(names)));
+      break;
+    case JoinLineShape::plain:
+      if (names.size() > 1 && names[names.size() - 2] == ';')
+        warn(d, Slip::sqlLine, 1,
+             "the join line ends in ';', which stays in the last relation's name");
+      break;
+  }
+}
+
+// The first value of the row in an int column that is no whole number.
+void checkIntValues(Diagnostics& d, std::string_view relation,
+                    const std::vector<ColumnName>& columns, uint64_t number, std::string_view line,
+                    bool& intWarned) {
+  // A row of another count of values shifts the rows, as said elsewhere.
+  if (intWarned ||
+      static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1 != columns.size())
+    return;
+  // The values as written, without a list of them: most rows are looked
+  // at once, as a block's first.
+  for (std::size_t c = 0, at = 0; c < columns.size(); ++c) {
+    const std::size_t comma = std::min(line.find(',', at), line.size());
+    std::string_view value = line.substr(at, comma - at);
+    at = comma + 1;
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+    // (A value with a quote or a character that cannot be seen is warned
+    // of as such.)
+    if (columns[c].type.view() != "int" || isInteger(value) || holdsSlipBytes(value)) continue;
+    intWarned = true;
+    warn(d, Slip::intValues, number,
+         "column " + quoted(columns[c].name.view()) + " of " + quoted(relation) +
+             " is int, but the row holds " + inDoubleQuotes(value) +
+             " there, which is no whole number (values in another order than the header's?)");
+    return;
+  }
+}
+
 }  // namespace
 
 bool checkJoinLineShape(Diagnostics& d, ShapeWatch& s, std::string_view line,
@@ -153,26 +207,7 @@ bool checkJoinLineShape(Diagnostics& d, ShapeWatch& s, std::string_view line,
     return true;
   }
   noteLine(d, s, 1, line);
-  // The words of a long join line are not all needed to tell its shape.
-  switch (joinLineShape(line.substr(0, kLookedAtNames))) {
-    case JoinLineShape::sql:
-      warn(d, Slip::sqlLine, 1,
-           "the join line is written in SQL, which is not read as such: its first name is " +
-               quoted(firstName(names)) +
-               "; write the relations' names separated by commas, as join(R, S)");
-      break;
-    case JoinLineShape::capitals:
-      warn(d, Slip::sqlLine, 1,
-           "the join line writes join in capitals: only \"join\" in small letters is removed, "
-           "so its first name is " +
-               quoted(firstName(names)));
-      break;
-    case JoinLineShape::plain:
-      if (names.size() > 1 && names[names.size() - 2] == ';')
-        warn(d, Slip::sqlLine, 1,
-             "the join line ends in ';', which stays in the last relation's name");
-      break;
-  }
+  checkJoinLineWords(d, line, names);
   checkRepeatedNames(d, names);
   return false;
 }
@@ -216,29 +251,7 @@ void checkRowShape(Diagnostics& d, ShapeWatch& s, std::string_view relation,
              "(only commas separate them)");
     return;
   }
-  // A row of another count of values shifts the rows, as said elsewhere.
-  if (intWarned ||
-      static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1 != columns.size())
-    return;
-  // The values as written, without a list of them: most rows are looked
-  // at once, as a block's first.
-  for (std::size_t c = 0, at = 0; c < columns.size(); ++c) {
-    const std::size_t comma = std::min(line.find(',', at), line.size());
-    std::string_view value = line.substr(at, comma - at);
-    at = comma + 1;
-    const std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) continue;
-    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
-    // (A value with a quote or a character that cannot be seen is warned
-    // of as such.)
-    if (columns[c].type.view() != "int" || isInteger(value) || holdsSlipBytes(value)) continue;
-    intWarned = true;
-    warn(d, Slip::intValues, number,
-         "column " + quoted(columns[c].name.view()) + " of " + quoted(relation) +
-             " is int, but the row holds " + inDoubleQuotes(value) +
-             " there, which is no whole number (values in another order than the header's?)");
-    return;
-  }
+  checkIntValues(d, relation, columns, number, line, intWarned);
 }
 
 bool checkOtherLineShape(Diagnostics& d, ShapeWatch& s, uint64_t number, std::string_view line) {
