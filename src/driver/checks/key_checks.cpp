@@ -170,6 +170,7 @@ void checkPair(Diagnostics& d, const std::vector<Tabla>& relations, const KeyPai
   const int32_t meets = static_cast<int32_t>(
       std::count_if(b.begin(), b.end(), [&](const auto& v) { return a.count(v.first) > 0; }));
   const int32_t fewer = static_cast<int32_t>(std::min(a.size(), b.size()));
+  const int32_t more = static_cast<int32_t>(std::max(a.size(), b.size()));
   if (meets * 2 >= fewer) return;  // most values meet: as the writer meant
   uint32_t forms = 0;
   for (const Values* side : {&a, &b})
@@ -181,7 +182,12 @@ void checkPair(Diagnostics& d, const std::vector<Tabla>& relations, const KeyPai
   if (gains.empty()) return;
   const Gain best = *std::max_element(
       gains.begin(), gains.end(), [](const Gain& x, const Gain& y) { return x.values < y.values; });
-  if (best.values <= meets || best.values * 4 < fewer || !counted(d, Slip::nearMissKey)) return;
+  // A form that makes half the values of one side and a quarter of the
+  // other's meet shows what the writers meant; one pair among many ("02"
+  // and "2" among random codes) may be chance.
+  if (best.values <= meets || best.values * 2 < fewer || best.values * 4 < more ||
+      !counted(d, Slip::nearMissKey))
+    return;
   d.shown.push_back({Slip::nearMissKey, lineOfRow(d, p.relation, best.laterRow),
                      nearMissText(d, relations, p, meets, b.size(), gains, best)});
 }
