@@ -126,6 +126,24 @@ std::string_view formText(KeyForm form) {
   return {};
 }
 
+// A value as the warning on `form` shows it: where the difference is a
+// combining mark, which shows on the letter before it, the mark's bytes
+// are written out, so that the two values look as different as they are.
+std::string shownValue(std::string_view value, KeyForm form) {
+  if (form != KeyForm::composition) return inDoubleQuotes(value);
+  std::string marked;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if ((c == 0xCC || c == 0xCD) && i + 1 < value.size()) {
+      marked += escapedBytes(value.substr(i, 2));
+      ++i;
+    } else {
+      marked += value[i];
+    }
+  }
+  return inDoubleQuotes(marked);
+}
+
 uint64_t lineOfRow(const Diagnostics& d, int32_t relation, int32_t row) {
   const std::size_t i = static_cast<std::size_t>(relation);
   if (i >= d.headerLine.size() || d.headerLine[i] == 0) return 0;
@@ -153,8 +171,9 @@ std::string nearMissText(const Diagnostics& d, const std::vector<Tabla>& relatio
           std::string(formText(best.form)) + ", joining " + std::to_string(best.rows) + " more " +
           (best.rows == 1 ? "row" : "rows") + " of " + quoted(later.name.view()) + ": " +
           lineText(lineOfRow(d, p.relation, best.laterRow)) + " " +
-          inDoubleQuotes(best.laterValue) + " and " +
-          lineText(lineOfRow(d, p.first, best.firstRow)) + " " + inDoubleQuotes(best.firstValue);
+          shownValue(best.laterValue, best.form) + " and " +
+          lineText(lineOfRow(d, p.first, best.firstRow)) + " " +
+          shownValue(best.firstValue, best.form);
   for (const Gain& g : gains)
     if (g.values > 0 && g.form != best.form)
       text += "; " + std::to_string(g.values) + " more would meet " + std::string(formText(g.form));
