@@ -1,6 +1,7 @@
 #include "text/key_forms.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "text/invisible.h"
 #include "text/utf8.h"

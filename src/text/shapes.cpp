@@ -1,6 +1,7 @@
 #include "text/shapes.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "text/slips.h"

@@ -1,6 +1,7 @@
 #include "driver/checks/shape_checks.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "driver/write/writer.h"
 #include "text/shapes.h"
