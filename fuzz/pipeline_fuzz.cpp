@@ -14,6 +14,7 @@
 #include "support/index_join.h"
 #include "support/product_join.h"
 #include "support/run_in_memory.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const RunInMemory run = runInMemory(input, pool, 4096);
   require(run.read);
   if (run.joined) compareWithLiteralJoin(pool);
+  // What a warning quotes is safe on a terminal, whatever the input.
+  const std::string& printed = run.warnings;
+  require(isUtf8(printed) && std::none_of(printed.begin(), printed.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
+          }));
   const std::string copy = inputCopy(input);
   require(run.output.compare(0, copy.size(), copy) == 0);
   const std::string rest = run.output.substr(copy.size());

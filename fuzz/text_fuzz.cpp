@@ -10,6 +10,7 @@
 #include "relation/matrix_builder.h"
 #include "support/literal_text.h"
 #include "text/columns.h"
+#include "text/key_forms.h"
 #include "text/lists.h"
 #include "text/slips.h"
 #include "text/strings.h"
@@ -101,5 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int32_t r = 0; r < a.r; ++r)
     require(rows[static_cast<std::size_t>(r)] == fillMatrix(a.text, a.n, r));
   checkSlipFinders(a);
+  // A form undoes its kind of difference at once: applied again it
+  // changes nothing; and it changes no value that the quick look passes.
+  const uint32_t forms = formsThatMayChange(a.text);
+  for (int f = 0; f < static_cast<int>(KeyForm::kinds); ++f) {
+    const KeyForm form = static_cast<KeyForm>(f);
+    const std::string once = keyForm(a.text, form);
+    require(keyForm(once, form) == once);
+    require(((forms >> f) & 1) == 1 || once == a.text);
+  }
+  (void)nameForm(a.text);
   return 0;
 }

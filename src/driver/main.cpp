@@ -23,12 +23,13 @@
 #include "driver/arguments.h"
 #include "driver/checks/diagnostics.h"
 #include "driver/checks/join_checks.h"
+#include "driver/checks/key_checks.h"
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/read/reader.h"
+#include "driver/workers.h"
 #include "driver/write/line_writer.h"
 #include "driver/write/output_file.h"
-#include "driver/workers.h"
 #include "driver/write/writer.h"
 #include "relation/column_links.h"
 #include "relation/globals.h"
@@ -201,6 +202,7 @@ Failure prepare(std::unique_ptr<PreparedJoin>& join, Pool& pool, Report& report)
   try {
     checkColumnTypes(report.diagnostics, tablak);
     checkEmptyRelations(report.diagnostics, tablak);
+    checkNearMisses(report.diagnostics, tablak);
     showProgress(report.progress, Stage::indexing, 0);
     const Failure failure = joinFailure(execJoin(join, pool), report.input);
     if (!failure.message.empty()) return failure;

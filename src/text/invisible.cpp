@@ -12,6 +12,12 @@ constexpr Invisible kWide[] = {
     {"\xE2\x80\x8D", "a zero-width joiner"},  {"\xE2\x80\x8E", "a left-to-right mark"},
     {"\xE2\x80\x8F", "a right-to-left mark"}, {"\xE2\x80\xAF", "a narrow no-break space"},
     {"\xE2\x81\xA0", "a word joiner"},        {kByteOrderMark, "a byte-order mark"},
+    {"\xE2\x80\xA8", "a line separator"},     {"\xE2\x80\xA9", "a paragraph separator"},
+    {"\xE2\x80\xAA", "a direction mark"},     {"\xE2\x80\xAB", "a direction mark"},
+    {"\xE2\x80\xAC", "a direction mark"},     {"\xE2\x80\xAD", "a direction mark"},
+    {"\xE2\x80\xAE", "a direction mark"},     {"\xE2\x81\xA6", "a direction mark"},
+    {"\xE2\x81\xA7", "a direction mark"},     {"\xE2\x81\xA8", "a direction mark"},
+    {"\xE2\x81\xA9", "a direction mark"},
 };
 
 }  // namespace

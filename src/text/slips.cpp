@@ -1,6 +1,7 @@
 #include "text/slips.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -39,6 +40,7 @@ bool isBlank(char c) {
 // the last separator too.
 std::vector<std::string_view> pieces(std::string_view text, char separator) {
   std::vector<std::string_view> out;
+  out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   for (std::size_t start = 0;;) {
     const std::size_t end = text.find(separator, start);
     out.push_back(text.substr(start, end - start));
@@ -47,11 +49,19 @@ std::vector<std::string_view> pieces(std::string_view text, char separator) {
   }
 }
 
-// The words of a declaration: what blanks, tabs and parentheses separate.
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
+// The first words of a declaration, what blanks, tabs and parentheses
+// separate: as many as `Words` holds, and how many there are up to one
+// more (a declaration of more words is of no known form).
+struct Words {
+  std::array<std::string_view, 3> w;
+  std::size_t size = 0;
+  std::string_view operator[](std::size_t i) const { return w[i]; }
+};
+
+Words words(std::string_view text) {
+  Words out;
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && out.size <= out.w.size()) {
     if (isWordBreak(text[i])) {
       ++i;
       continue;
@@ -59,7 +69,8 @@ std::vector<std::string_view> words(std::string_view text) {
     std::size_t end = i;
     while (end < text.size() && !isWordBreak(text[end]))
       ++end;
-    out.push_back(text.substr(i, end - i));
+    if (out.size < out.w.size()) out.w[out.size] = text.substr(i, end - i);
+    ++out.size;
     i = end;
   }
   return out;
@@ -94,15 +105,15 @@ bool isDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool isKnownType(const std::vector<std::string_view>& w) {
-  if (w.size() == 2 && w[1] == "int") return true;
-  return w.size() == 3 && w[1] == "char" && isDigits(w[2]);
+bool isKnownType(const Words& w) {
+  if (w.size == 2 && w[1] == "int") return true;
+  return w.size == 3 && w[1] == "char" && isDigits(w[2]);
 }
 
 // Whether the declaration's second word is a type written in other letter
 // case ("a INT"): a type, to its writer, whatever the other columns say.
-bool typedInOtherCase(const std::vector<std::string_view>& w) {
-  return w.size() >= 2 && (equalIgnoringCase(w[1], "int") || equalIgnoringCase(w[1], "char"));
+bool typedInOtherCase(const Words& w) {
+  return w.size >= 2 && (equalIgnoringCase(w[1], "int") || equalIgnoringCase(w[1], "char"));
 }
 
 // The declaration as its writer sees it: without the header's own
@@ -172,25 +183,34 @@ bool inQuotes(std::string_view value, std::string_view& inside) {
 std::vector<ColumnSlip> columnSlips(std::string_view header, std::string_view name,
                                     const std::vector<ColumnName>& columns) {
   std::vector<ColumnSlip> slips;
-  const std::vector<std::string_view> elements = pieces(afterName(header, name), ',');
+  const std::string_view list = afterName(header, name);
   const bool typed = std::any_of(columns.begin(), columns.end(),
                                  [](const ColumnName& c) { return !c.type.empty(); });
-  const std::size_t n = std::min(elements.size(), columns.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::vector<std::string_view> w = words(elements[k]);
+  // The declarations are the list's pieces between commas, looked at in
+  // place: most headers hold no slip, and cost no copy.
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    const std::string_view element = list.substr(start, end - start);
+    const bool last = end == list.size();
+    const Words w = words(element);
     const ColumnName& column = columns[k];
-    if (w.empty() || (column.type.empty() && !typed && !typedInOtherCase(w))) continue;
-    ColumnSlip::Kind kind;
-    if (column.type.empty()) {
-      kind = ColumnSlip::noType;
-    } else if (w.size() < 2 || column.name != w[0]) {
-      kind = ColumnSlip::renamed;
-    } else if (!isKnownType(w)) {
-      kind = ColumnSlip::unknownType;
-    } else {
-      continue;
+    if (w.size > 0 && (!column.type.empty() || typed || typedInOtherCase(w))) {
+      ColumnSlip::Kind kind = ColumnSlip::noType;
+      bool slip = true;
+      if (column.type.empty()) {
+        kind = ColumnSlip::noType;
+      } else if (w.size < 2 || column.name.view() != w[0]) {
+        kind = ColumnSlip::renamed;
+      } else if (!isKnownType(w)) {
+        kind = ColumnSlip::unknownType;
+      } else {
+        slip = false;
+      }
+      if (slip) slips.push_back({kind, declaredText(element, k == 0, last), column});
     }
-    slips.push_back({kind, declaredText(elements[k], k == 0, k + 1 == elements.size()), column});
+    if (last) break;
+    start = end + 1;
   }
   return slips;
 }

@@ -5,8 +5,9 @@ careful writer would, on which natjoin must warn of nothing.
 Usage: clean_files.py COUNT OUTDIR
 
 Each file joins two to four relations that share columns along a chain,
-declares int and char(N) columns, writes values of letters and digits with
-one blank after each comma (or none), ends blocks with one empty line, and
+declares int and char(N) columns, writes values of letters and digits (and
+now and then a name with accents, in UTF-8) with one blank after each comma
+(or none), ends blocks with one empty line, and
 uses LF or CRLF line ends. The same COUNT gives the same files every run.
 """
 import os
@@ -14,9 +15,16 @@ import random
 import sys
 
 
+# Names as people write them, in UTF-8 throughout: letters beyond ASCII
+# are no slip where every file writes them one way.
+NAMES = ["G\u00e9za", "L\u0151rinc", "\u00c1rp\u00e1d", "Zo\u00eb", "\u00d6d\u00f6n", "T\u0171z"]
+
+
 def value(rng, kind):
     if kind == "int":
         return str(rng.randrange(20))
+    if rng.random() < 0.2:
+        return rng.choice(NAMES)
     return "".join(rng.choice("abcxyzKLM0123") for _ in range(rng.randrange(1, 6)))
 
 
@@ -41,7 +49,7 @@ def write_file(path, rng):
         for _ in range(rng.randrange(1, 12)):
             lines.append(sep.join(value(rng, "int" if t == "int" else "char") for _, t in columns))
     end = rng.choice(["\n", "\r\n"])
-    with open(path, "w", newline="") as out:
+    with open(path, "w", newline="", encoding="utf-8") as out:
         out.write(end.join(lines) + end)
 
 

@@ -143,6 +143,7 @@ case $check in
       echo "S(a int, b char(9))"; seq 0 59999 | awk '{print $1 ", old" $1}'; echo
       echo "S(a int, b char(9))"; seq 99999 -1 60000 | awk '{print $1 ", new" $1}'; echo; } >in.txt
     { echo "result( a int, b char(9))"; seq 60000 99999 | awk '{print $1 ", new" $1}'; echo; } >section.txt
+    echo "natjoin: in.txt:160006: warning: a second block for 'S' (the first at line 100004): it replaces the first, whose rows are not joined (a relation takes one block)" >warnings.txt
     expect_result ;;
   file_size_limit_is_a_write_failure | file_size_limit_while_workers_write)
     if [[ $check == file_size_limit_is_a_write_failure ]]; then

@@ -4,6 +4,7 @@
 
 #include "driver/checks/diagnostics.h"
 #include "driver/checks/join_checks.h"
+#include "driver/checks/key_checks.h"
 #include "driver/read/reader.h"
 #include "driver/write/line_writer.h"
 #include "driver/write/writer.h"
@@ -25,6 +26,7 @@ RunInMemory runInMemory(const std::string& input, Pool& pool, uint64_t mostRows)
   if (run.read) {
     checkColumnTypes(diagnostics, tablak);
     checkEmptyRelations(diagnostics, tablak);
+    checkNearMisses(diagnostics, tablak);
     std::unique_ptr<PreparedJoin> join;
     const auto small = [&] { return !join->input || boundRows(*join->input) <= mostRows; };
     if (execJoin(join, pool) == JoinStatus::ok && join && small()) {

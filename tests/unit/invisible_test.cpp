@@ -56,6 +56,30 @@ TEST(Shown, EscapesWhatCannotBeSeen) {
   EXPECT_EQ(shown("\xC2\xA0xyz", 2), "\\xc2\\xa0...");
 }
 
+// No byte of a file reaches the terminal unless it is part of a character
+// that shows as itself: bytes that are no UTF-8, C1 controls and marks
+// that turn the text around are written out, and a limit never cuts a
+// character in two.
+TEST(Shown, LetsOnlyWellFormedVisibleCharactersThrough) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xFE\xFF", "\\xfe\\xff"},
+      {"L\xF5rinc", "L\\xf5rinc"},          // Windows-1250: no UTF-8
+      {"\xC3", "\\xc3"},                    // cut short
+      {"\xC0\xAF", "\\xc0\\xaf"},           // overlong "/"
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xC2\x9B"
+       "2J",
+       "\\xc2\\x9b"
+       "2J"},                                   // C1: the terminal's CSI
+      {"a\xE2\x80\xAE" "b", "a\\xe2\\x80\\xae" "b"},  // right-to-left override
+      {"x\x7f", "x\\x7f"},
+      {"L\xC5\x91rinc", "L\xC5\x91rinc"},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(shown(text), expected) << expected;
+  EXPECT_EQ(shown("ab\xC5\x91", 3), "ab\xC5\x91...");
+}
+
 // The bytes are looked at sixteen at a time: a slip byte is found in
 // every place of a block and of the short block at the end, and the
 // padding of that block shows none.

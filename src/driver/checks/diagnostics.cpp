@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "text/invisible.h"
+#include "text/utf8.h"
 
 namespace natjoin {
 
@@ -14,6 +15,19 @@ void appendEscaped(std::string& out, unsigned char c) {
   out += "\\x";
   out += kHex[c >> 4];
   out += kHex[c & 15];
+}
+
+// The length of the character at `at` when it may be shown as it stands;
+// 0 for a byte that is no UTF-8 character, and for a character that shows
+// as nothing or as a blank (text/invisible.h) or that steers the terminal:
+// a control byte, DEL, a C1 control.
+std::size_t printableLength(std::string_view text, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c < 0x20 || c == 0x7f) return 0;
+  if (c < 0x80) return 1;
+  const std::size_t length = utf8Length(text, at);
+  if (length == 0 || (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0)) return 0;
+  return invisibleAt(text, at).bytes.empty() ? length : 0;
 }
 
 std::size_t indexOf(Slip kind) {
@@ -42,6 +56,16 @@ constexpr std::string_view kPlural[] = {
     "",
     "rows that repeat their columns' names",
     "",
+    "key columns that would meet if normalised",
+    "column names that would pair if normalised",
+    "",
+    "blocks ended by an empty line before rows",
+    "second blocks for one relation",
+    "names given twice",
+    "",
+    "lines written in SQL",
+    "",
+    "int columns holding other values",
 };
 static_assert(std::size(kPlural) == kSlipKinds, "one name per kind of warning");
 
@@ -83,20 +107,15 @@ void printDiagnostics(const Diagnostics& d, std::string_view input, std::ostream
 std::string shown(std::string_view text, std::size_t limit) {
   std::string out;
   for (std::size_t i = 0; i < text.size() && i < limit;) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    // A character that shows as nothing, or as a blank, is written out
-    // byte by byte too, so that the text shown does not look right.
-    const std::size_t invisible = c >= 0x80 ? invisibleAt(text, i).bytes.size() : 0;
-    if (c < 0x20 || c == 0x7f) {
-      appendEscaped(out, c);
-      ++i;
-    } else if (invisible == 0) {
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      for (const std::size_t end = i + invisible; i < end; ++i)
-        appendEscaped(out, static_cast<unsigned char>(text[i]));
+    const std::size_t shownAsIs = printableLength(text, i);
+    if (shownAsIs > 0) {
+      out.append(text, i, shownAsIs);
+      i += shownAsIs;
+      continue;
     }
+    const std::size_t escaped = std::max<std::size_t>(utf8Length(text, i), 1);
+    for (const std::size_t end = i + escaped; i < end; ++i)
+      appendEscaped(out, static_cast<unsigned char>(text[i]));
   }
   if (text.size() > limit) out += "...";
   return out;

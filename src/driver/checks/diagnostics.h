@@ -33,6 +33,16 @@ enum class Slip {
   quotedValues,
   namesAsRow,
   encoding,
+  nearMissKey,
+  nearMissName,
+  lineEnds,
+  rowsAfterGap,
+  secondBlock,
+  repeatedName,
+  titleLine,
+  sqlLine,
+  markdown,
+  intValues,
   kinds,  // not a kind: how many there are
 };
 constexpr std::size_t kSlipKinds = static_cast<std::size_t>(Slip::kinds);

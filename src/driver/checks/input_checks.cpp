@@ -67,12 +67,13 @@ std::string columnSlipText(const ColumnSlip& slip, std::string_view relation) {
              " is read as one name (the types are int and char(N))";
     case ColumnSlip::unknownType:
       return "column " + column + " is declared " + declared + ": its type " +
-             printedType(slip.column.type.view()) + " is neither int nor char(N)";
+             shown(printedType(slip.column.type.view())) + " is neither int nor char(N)";
     case ColumnSlip::renamed:
       break;
   }
   return declared + " in " + quoted(relation) + " is read as column " +
-         quoted(slip.column.name.view()) + " of type " + printedType(slip.column.type.view()) +
+         quoted(slip.column.name.view()) + " of type " +
+         shown(printedType(slip.column.type.view())) +
          ": the type rules take \"int\" and \"char\" out of names";
 }
 
@@ -146,11 +147,29 @@ void warnQuoted(InputWatch& w) {
            shown(inside));
 }
 
+// The header line of the block of the first relation of the join line
+// named `name`, or 0 when it has none yet.
+uint64_t blockLineOf(const InputWatch& w, std::string_view name) {
+  std::size_t index = 0, found = SIZE_MAX;
+  forEachName(w.names, [&](std::string_view n) {
+    if (n == name) found = index;
+    ++index;
+    return found == SIZE_MAX;
+  });
+  const std::vector<uint64_t>& lines = w.diagnostics.headerLine;
+  return found < lines.size() ? lines[found] : 0;
+}
+
 std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_view expected,
                              bool allRead) {
   const std::string start = "block " + quoted(name) + " is skipped: ";
   const std::string_view listed = findName(w, name);
   if (listed.empty()) return start + quoted(name) + " is not in the join line";
+  const uint64_t read = blockLineOf(w, name);
+  if (listed == name && read > 0)
+    return start + quoted(name) + " has its block at line " + std::to_string(read) +
+           " already (a relation takes one block; name it twice on the join line to join it "
+           "twice)";
   if (listed != name)
     return start + "the join line names " + quoted(listed) + " (letter case differs)";
   if (allRead) return start + "blocks must come in join-line order, and all have been read";
@@ -160,23 +179,25 @@ std::string skippedBlockText(InputWatch& w, std::string_view name, std::string_v
 
 // A first row whose values are the names of the block's columns: the first
 // line of a file exported with its column names.
-void checkNamesAsRow(InputWatch& w, const BlockWatch& b, uint64_t number, std::string_view line) {
-  if (b.columns == nullptr || b.columns->empty()) return;
+// True when it does.
+bool checkNamesAsRow(InputWatch& w, const BlockWatch& b, uint64_t number, std::string_view line) {
+  if (b.columns == nullptr || b.columns->empty()) return false;
   std::size_t c = 0, at = 0;
   for (; at <= line.size() && c < b.columns->size(); ++c) {
     const std::size_t comma = std::min(line.find(',', at), line.size());
     // Taking blanks out leaves at least half of a value: a value longer than
     // twice the name is no copy of it, and a huge one is not copied.
     const std::string_view name = (*b.columns)[c].name.view();
-    if (comma - at > 2 * name.size() + 1) return;
-    if (replaceAll(line.substr(at, comma - at), " ", "") != name) return;
+    if (comma - at > 2 * name.size() + 1) return false;
+    if (replaceAll(line.substr(at, comma - at), " ", "") != name) return false;
     at = comma + 1;
   }
-  if (c < b.columns->size() || at <= line.size()) return;
+  if (c < b.columns->size() || at <= line.size()) return false;
   warn(w.diagnostics, Slip::namesAsRow, number,
        "row of " + quoted(b.relation) +
            " holds the names of its columns (a first line of column names, as exported?): "
            "it is read as a row of values");
+  return true;
 }
 
 // Declarations with neither name nor type among others: what a comma too
@@ -204,8 +225,10 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
          "the file is written in UTF-16 (it begins with " + escapedBytes(line.substr(0, 2)) +
              "): its bytes are read one by one, so no name or value reads as written; "
              "save it as UTF-8");
+    w.shape.nulWarned = true;  // and its line ends are CR, NUL, LF
     return;
   }
+  if (checkJoinLineShape(w.diagnostics, w.shape, line, names)) return;
   const bool wholeLineEmpty = names == ",";
   forEachJoinLineSlip(line, [&](const NameSlip& slip) {
     if (counted(w.diagnostics, Slip::joinLineName))
@@ -215,6 +238,7 @@ void checkJoinLine(InputWatch& w, std::string_view line, std::string_view names)
 }
 
 void checkHeader(InputWatch& w, BlockWatch& b, const std::vector<ColumnName>& columns) {
+  checkHeaderShape(w.diagnostics, w.shape, b.relation, b.headerLine, b.header, columns);
   const std::string_view written = headerLikeName(b.header);
   b.headerLooksLikeOne = !written.empty();
   if (!b.headerLooksLikeOne) b.keptHeader = b.header;
@@ -244,8 +268,11 @@ void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_vi
     return;
   }
   if (checkHeaderLikeRow(w, b, number, line)) return;
-  if (!b.rowSeen) checkNamesAsRow(w, b, number, line);
+  // A row of names holds no number, and the warning above says why.
+  if (!b.rowSeen && checkNamesAsRow(w, b, number, line)) b.intWarned = true;
   b.rowSeen = true;
+  if (b.columns != nullptr)
+    checkRowShape(w.diagnostics, w.shape, b.relation, *b.columns, number, line, b.intWarned);
   if (innerBlank) noteChangedValues(w, number, line);
   noteOddValues(w, number, line);
   if (b.countWarned || values == b.colNumber) return;
@@ -258,6 +285,7 @@ void checkDataLine(InputWatch& w, BlockWatch& b, uint64_t number, std::string_vi
 
 void checkOtherLine(InputWatch& w, uint64_t number, std::string_view line,
                     std::string_view expected, bool allRead) {
+  if (checkOtherLineShape(w.diagnostics, w.shape, number, line)) return;
   const std::string_view name = headerLikeName(line);
   if (name.empty()) return;
   if (!allRead && w.caseVariantLine == 0 && equalIgnoringCase(name, expected)) {
@@ -291,6 +319,7 @@ void checkMissingBlocks(InputWatch& w, std::string_view missing, uint64_t from, 
 }
 
 void finishInputChecks(InputWatch& w) {
+  finishShapeChecks(w.diagnostics, w.shape);
   if (w.invisibleValues > 0) warnInvisible(w);
   if (w.quotedValues > 0) warnQuoted(w);
   if (w.changedValues == 0) return;
@@ -305,7 +334,11 @@ void finishInputChecks(InputWatch& w) {
        "blanks are removed from " + counting(w.changedValues, "value") + ": line " +
            std::to_string(w.firstChangedLine) + ": " + cut +
            inDoubleQuotes(std::string_view(written).substr(from)) + " is read as " + cut +
-           inDoubleQuotes(tail(w.firstChanged.read, from)));
+           inDoubleQuotes(tail(w.firstChanged.read, from)) +
+           (w.firstChanged.read.find(' ') != std::string::npos
+                ? " (of a run of blanks, as values padded to line up hold, every second blank "
+                  "stays)"
+                : ""));
 }
 
 }  // namespace natjoin

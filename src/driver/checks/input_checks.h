@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/checks/diagnostics.h"
+#include "driver/checks/shape_checks.h"
 #include "text/column_name.h"
 #include "text/slips.h"
 
@@ -38,6 +39,7 @@ struct InputWatch {
   uint64_t quotedValues = 0;
   uint64_t firstQuotedLine = 0;
   std::string firstQuoted;
+  ShapeWatch shape;
 };
 
 // What the watch knows of the block being read.
@@ -54,6 +56,7 @@ struct BlockWatch {
   bool rowSeen = false;                              // whether a data line has been looked at
   bool countWarned = false;
   bool blankWarned = false;
+  bool intWarned = false;
 };
 
 // The names of the join line (raw `line`, normalised `names`) that are not

@@ -17,7 +17,7 @@ uint64_t headerLineOf(const Diagnostics& d, int32_t relation) {
 
 std::string typedColumn(const Tabla& t, int32_t c) {
   const ColumnName& column = columnAt(t, c);
-  return "in " + quoted(t.name.view()) + " of type " + printedType(column.type.view());
+  return "in " + quoted(t.name.view()) + " of type " + shown(printedType(column.type.view()));
 }
 
 }  // namespace
