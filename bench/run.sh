@@ -24,13 +24,14 @@
 # Installs what it needs: python3, sqlite3, taskset, node and npm from apt,
 # the Node packages of bench/package.json into bench/node_modules.
 set -euo pipefail
+export LC_ALL=C
+natjoin=$(realpath -m "${NATJOIN:-$(dirname "$0")/../build/natjoin}")
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3:1 chain3:3 chain3:10 fanout cross star4 zipf2
   badorder:0.1 badorder:1 wide chain20 manyblocks)
-natjoin=$(realpath -m "${NATJOIN:-build/natjoin}")
 data=$PWD/bench/data
 limit=${BENCH_TIMEOUT:-120}
 [[ -x $natjoin ]] || { echo "build natjoin first (see README) or set NATJOIN"; exit 1; }
@@ -58,9 +59,10 @@ fi
 # The processors this process may use, ascending, one a line.
 allowed=$(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
 available=$(wc -l <<<"$allowed")
-counts=(${BENCH_CPUS//,/ })
-((${#counts[@]} > 0)) || counts=("$available")
-for n in "${counts[@]}"; do
+cpus=${BENCH_CPUS:-}
+cpu_counts=(${cpus//,/ })
+((${#cpu_counts[@]} > 0)) || cpu_counts=("$available")
+for n in "${cpu_counts[@]}"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] && ((n <= available)) ||
     { echo "BENCH_CPUS: $n is not a count from 1 to $available"; exit 1; }
 done
@@ -69,8 +71,9 @@ cpu_list() { head -n "$1" <<<"$allowed" | paste -sd, -; }
 
 # Prints "seconds kilobytes" for one timed command that reads the files
 # INPUTS (one word) and writes OUTPUT, "timeout 0" if it ran out of time
-# or "failed 0" if it failed. The inputs are read
-# first, untimed, so that every tool starts with its input in memory: this
+# or "failed 0" if it failed. The seconds are taken around the command and
+# its wrappers (timeout, time, taskset), which add about 4 ms; the inputs are
+# read first, untimed, so that every tool starts with its input in memory: this
 # machine drops file pages unused for about a minute, and natjoin's input,
 # which no other tool reads, went cold during sqlite3's minute on chain3 x10
 # (by hand, a run whose input had been dropped took 5.08 and 4.08 s, one
@@ -92,15 +95,19 @@ cpu_list() { head -n "$1" <<<"$allowed" | paste -sd, -; }
 previous_kb=0
 settle=${BENCH_SETTLE:-10}
 measure() {
-  local log status=0 output=$1 inputs=$2
+  local log status=0 output=$1 inputs=$2 start end
   shift 2
   log=$(mktemp)
   rm -f "$output"
   cat $inputs >/dev/null
   sync
   ((previous_kb < 262144)) || sleep "$settle"
-  timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
-  if ((status == 124)); then echo "timeout 0"; elif ((status != 0)); then echo "failed 0"; else tail -1 "$log"; fi
+  start=$EPOCHREALTIME
+  timeout "$limit" /usr/bin/time -f '%M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
+  end=$EPOCHREALTIME
+  if ((status == 124)); then echo "timeout 0"
+  elif ((status != 0)); then echo "failed 0"
+  else echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $(tail -1 "$log")"; fi
   rm -f "$log"
 }
 
@@ -204,7 +211,7 @@ for entry in "${shapes[@]}"; do
   [[ -s $dir/order.txt && $(wc -w <"$dir/order.txt") -gt 0 ]] || peers=false
   label=$shape
   [[ $scale == 1 ]] || label="$shape ×$scale"
-  for n in "${counts[@]}"; do
+  for n in "${cpu_counts[@]}"; do
     declare -A times=() mems=()
     for ((i = 0; i < runs; i++)); do
       for tool in "${tools[@]}"; do
