@@ -21,7 +21,7 @@
 #   NATJOIN        the natjoin binary (default build/natjoin)
 #   BENCH_TIMEOUT  seconds a run may take (default 120)
 #   BENCH_SETTLE   seconds to wait after a run that took much memory (default 10)
-# Installs what it needs: python3, sqlite3, taskset, node and npm from apt,
+# Installs what it needs: python3, taskset, node and npm (and sqlite3 if asked) from apt,
 # the Node packages of bench/package.json into bench/node_modules.
 set -euo pipefail
 export LC_ALL=C
@@ -46,7 +46,9 @@ for tool in ${BENCH_TOOLS:-duckdb polars}; do
 done
 
 missing=()
-for tool in python3 sqlite3 node npm taskset; do command -v $tool >/dev/null || missing+=("$tool"); done
+for tool in python3 node npm taskset $([[ " ${tools[*]} " == *" sqlite3 "* ]] && echo sqlite3); do
+  command -v $tool >/dev/null || missing+=("$tool")
+done
 [[ -x /usr/bin/time ]] || missing+=(time)
 missing=("${missing[@]/taskset/util-linux}")
 if ((${#missing[@]} > 0)); then
