@@ -21,8 +21,9 @@
 #   NATJOIN        the natjoin binary (default build/natjoin)
 #   BENCH_TIMEOUT  seconds a run may take (default 120)
 #   BENCH_SETTLE   seconds to wait after a run that took much memory (default 10)
-# Installs what it needs: python3, taskset, node and npm (and sqlite3 if asked) from apt,
-# the Node packages of bench/package.json into bench/node_modules.
+# Installs what it needs: python3, taskset, node and npm (and sqlite3 if
+# asked) from apt, the Node packages of bench/package.json into
+# bench/node_modules.
 set -euo pipefail
 export LC_ALL=C
 natjoin=$(realpath -m "${NATJOIN:-$(dirname "$0")/../build/natjoin}")
@@ -180,9 +181,12 @@ table_row() {
     row+=("$t")
     ran "$tool" || continue
     [[ $tool == natjoin ]] && ours=$t
-    is_peer "$tool" && { [[ -z $best ]] || (($(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b)}'))); } && best=$t
+    is_peer "$tool" && { [[ -z $best ]] || (($(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b)}'))); } &&
+      best=$t
   done
-  row+=("$([[ -n $best && -n $ours ]] && awk -v a="$ours" -v b="$best" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}' || echo —)")
+  if [[ -n $best && -n $ours ]]; then
+    row+=("$(awk -v a="$ours" -v b="$best" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')")
+  else row+=("—"); fi
   for tool in "${tools[@]}"; do
     if ran "$tool"; then row+=("$(printf '%s\n' ${mems[$tool]} | median | awk '{printf "%.0f", $1 / 1024}')")
     else row+=("—"); fi
