@@ -1,38 +1,82 @@
 #!/usr/bin/env bash
-# Runs natjoin, sqlite3, DuckDB (default threads) and DuckDB on one thread
-# on the same data, alternating, and prints per shape the median wall time
-# and peak resident memory of each, the ratio natjoin / fastest peer, and
-# whether all give the same number of result rows.
+# Runs natjoin, DuckDB and Polars (and sqlite3 if asked) on the same data,
+# alternating, every tool under the same processor set, and prints per shape
+# and processor count the median wall time and peak resident memory of each,
+# the ratio natjoin / the faster of DuckDB and Polars, and whether all give
+# the same number of result rows.
 #
 # Usage: bench/run.sh [RUNS] [SHAPE[:SCALE]...]
-#   RUNS   runs of each tool per shape (default 3)
+#   RUNS   runs of each tool per shape and processor count (default 3)
 #   SHAPE  see bench/generate.py; SCALE multiplies its row counts (default 1)
-# Installs what it needs: python3, sqlite3, node and npm from apt, DuckDB's
-# Node client into bench/node_modules. Needs a built build/natjoin.
+# Settings (environment):
+#   BENCH_CPUS     processor counts, e.g. "1,4,15" (default: all this process
+#                  may use). For a count N every tool runs pinned to the first
+#                  N processors of this process's set (taskset), DuckDB with
+#                  N threads (SET threads: it counts the machine's processors,
+#                  not the process's) and Polars with N (POLARS_MAX_THREADS);
+#                  natjoin sizes itself from the processors it may use.
+#   BENCH_TOOLS    tools to run (default "natjoin duckdb polars"; natjoin is
+#                  always run). sqlite3 is left out by default: it uses one
+#                  thread whatever the count and takes minutes on chain3 ×10.
+#   NATJOIN        the natjoin binary (default build/natjoin)
+#   BENCH_TIMEOUT  seconds a run may take (default 120)
+#   BENCH_SETTLE   seconds to wait after a run that took much memory (default 10)
+# Installs what it needs: python3, taskset, node and npm (and sqlite3 if
+# asked) from apt, the Node packages of bench/package.json into
+# bench/node_modules.
 set -euo pipefail
+export LC_ALL=C
+natjoin=$(realpath -m "${NATJOIN:-$(dirname "$0")/../build/natjoin}")
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 shift $(($# > 0 ? 1 : 0))
 shapes=("$@")
 ((${#shapes[@]} > 0)) || shapes=(chain3:1 chain3:3 chain3:10 fanout cross star4 zipf2
   badorder:0.1 badorder:1 wide chain20 manyblocks)
-natjoin=$PWD/build/natjoin
 data=$PWD/bench/data
-limit=${BENCH_TIMEOUT:-120}  # seconds a run may take
-[[ -x $natjoin ]] || { echo "build natjoin first (see README)"; exit 1; }
+limit=${BENCH_TIMEOUT:-120}
+[[ -x $natjoin ]] || { echo "build natjoin first (see README) or set NATJOIN"; exit 1; }
+
+tools=(natjoin)
+for tool in ${BENCH_TOOLS:-duckdb polars}; do
+  case $tool in
+    natjoin) ;;
+    sqlite3 | duckdb | polars) [[ " ${tools[*]} " == *" $tool "* ]] || tools+=("$tool") ;;
+    *) echo "unknown tool $tool (natjoin, sqlite3, duckdb, polars)"; exit 1 ;;
+  esac
+done
 
 missing=()
-for tool in python3 sqlite3 node npm; do command -v $tool >/dev/null || missing+=("$tool"); done
+for tool in python3 node npm taskset $([[ " ${tools[*]} " == *" sqlite3 "* ]] && echo sqlite3); do
+  command -v $tool >/dev/null || missing+=("$tool")
+done
 [[ -x /usr/bin/time ]] || missing+=(time)
+missing=("${missing[@]/taskset/util-linux}")
 if ((${#missing[@]} > 0)); then
   sudo=""; [[ $(id -u) != 0 ]] && sudo=sudo
   $sudo apt-get update && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
-[[ -d bench/node_modules/@duckdb/node-api ]] || (cd bench && npm install --no-audit --no-fund >/dev/null)
+[[ -d bench/node_modules/@duckdb/node-api && -d bench/node_modules/nodejs-polars ]] ||
+  (cd bench && npm ci --no-audit --no-fund >/dev/null)
+
+# The processors this process may use, ascending, one a line.
+allowed=$(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+available=$(wc -l <<<"$allowed")
+cpus=${BENCH_CPUS:-}
+cpu_counts=(${cpus//,/ })
+((${#cpu_counts[@]} > 0)) || cpu_counts=("$available")
+for n in "${cpu_counts[@]}"; do
+  [[ $n =~ ^[1-9][0-9]*$ ]] && ((n <= available)) ||
+    { echo "BENCH_CPUS: $n is not a count from 1 to $available"; exit 1; }
+done
+# The first N of them, as taskset's list.
+cpu_list() { head -n "$1" <<<"$allowed" | paste -sd, -; }
 
 # Prints "seconds kilobytes" for one timed command that reads the files
-# INPUTS (one word) and writes OUTPUT, or "timeout 0". The inputs are read
-# first, untimed, so that every tool starts with its input in memory: this
+# INPUTS (one word) and writes OUTPUT, "timeout 0" if it ran out of time
+# or "failed 0" if it failed. The seconds are taken around the command and
+# its wrappers (timeout, time, taskset), which add about 4 ms; the inputs are
+# read first, untimed, so that every tool starts with its input in memory: this
 # machine drops file pages unused for about a minute, and natjoin's input,
 # which no other tool reads, went cold during sqlite3's minute on chain3 x10
 # (by hand, a run whose input had been dropped took 5.08 and 4.08 s, one
@@ -54,15 +98,19 @@ fi
 previous_kb=0
 settle=${BENCH_SETTLE:-10}
 measure() {
-  local log status=0 output=$1 inputs=$2
+  local log status=0 output=$1 inputs=$2 start end
   shift 2
   log=$(mktemp)
   rm -f "$output"
   cat $inputs >/dev/null
   sync
   ((previous_kb < 262144)) || sleep "$settle"
-  timeout "$limit" /usr/bin/time -f '%e %M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
-  if ((status == 124)); then echo "timeout 0"; else tail -1 "$log"; fi
+  start=$EPOCHREALTIME
+  timeout "$limit" /usr/bin/time -f '%M' -o "$log" "$@" </dev/null >/dev/null 2>&1 || status=$?
+  end=$EPOCHREALTIME
+  if ((status == 124)); then echo "timeout 0"
+  elif ((status != 0)); then echo "failed 0"
+  else echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $(tail -1 "$log")"; fi
   rm -f "$log"
 }
 
@@ -76,41 +124,89 @@ sqlite_script() {
     echo ".import --csv $dir/$n.csv $n"
     select=${select:+$select NATURAL JOIN }$n
   done
-  echo ".output $dir/sqlite.out"
+  echo ".output $dir/sqlite3.out"
   echo "SELECT * FROM $select;"
 }
 
 # The rows of natjoin's result section: the output less the input copy, the
 # schema line and the empty last line.
 natjoin_rows() { echo $(($(wc -l <"$1/natjoin.out") - $(wc -l <"$1/input.txt") - 2)); }
+# The rows TOOL wrote in DIR.
+rows_of() {
+  if [[ $1 == natjoin ]]; then natjoin_rows "$2"; else wc -l <"$(output_of "$1" "$2")"; fi
+}
 
-tools=(natjoin sqlite3 duckdb duckdb1)
-output_of() {
+title_of() {
   case $1 in
-    natjoin) echo "$2/natjoin.out" ;;
-    sqlite3) echo "$2/sqlite.out" ;;
-    duckdb | duckdb1) echo "$2/duckdb.out" ;;
+    natjoin) echo natjoin ;; sqlite3) echo sqlite3 ;; duckdb) echo DuckDB ;; polars) echo Polars ;;
   esac
 }
+output_of() { echo "$2/$1.out"; }
 inputs_of() {
   case $1 in
     natjoin) echo "$2/input.txt" ;;
     *) echo "$2/"*.csv ;;
   esac
 }
+# The command of TOOL on DIR with N processors, under taskset.
 command_of() {
-  local tool=$1 dir=$2 names
+  local tool=$1 dir=$2 n=$3 names
   read -r -a names <"$dir/order.txt"
+  printf 'taskset -c %s ' "$(cpu_list "$n")"
   case $tool in
     natjoin) echo "$natjoin $dir/input.txt $dir/natjoin.out" ;;
     sqlite3) echo "sqlite3 -init $dir/query.sql :memory: .quit" ;;
-    duckdb) echo "node bench/duckdb.mjs $dir default ${names[*]}" ;;
-    duckdb1) echo "node bench/duckdb.mjs $dir 1 ${names[*]}" ;;
+    duckdb) echo "node bench/duckdb.mjs $dir $n ${names[*]}" ;;
+    polars) echo "env POLARS_MAX_THREADS=$n node bench/polars.mjs $dir ${names[*]}" ;;
   esac
 }
 
-printf '| shape | rows out | natjoin s | sqlite3 s | DuckDB s | DuckDB 1 thread s | natjoin / fastest peer | natjoin MB | sqlite3 MB | DuckDB MB | DuckDB 1 thread MB | rows agree |\n'
-printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+# A median of TOOL's times, or what stopped it.
+time_cell() {
+  local t=${times[$1]:-}
+  if [[ -z $t ]]; then echo "—"
+  elif [[ $t == *timeout* ]]; then echo "> $limit"
+  elif [[ $t == *failed* ]]; then echo "failed"
+  else printf '%s\n' $t | median; fi
+}
+ran() { [[ -n ${times[$1]:-} && ${times[$1]} != *timeout* && ${times[$1]} != *failed* ]]; }
+is_peer() { [[ $1 == duckdb || $1 == polars ]]; }
+
+# Prints one table row for the shape in DIR labelled LABEL at N processors.
+table_row() {
+  local dir=$1 label=$2 n=$3 tool best="" ours="" t agree=— counts=()
+  local row=("$label" "$n" "$(ran natjoin && natjoin_rows "$dir" || echo —)")
+  for tool in "${tools[@]}"; do
+    t=$(time_cell "$tool")
+    row+=("$t")
+    ran "$tool" || continue
+    [[ $tool == natjoin ]] && ours=$t
+    is_peer "$tool" && { [[ -z $best ]] || (($(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b)}'))); } &&
+      best=$t
+  done
+  if [[ -n $best && -n $ours ]]; then
+    row+=("$(awk -v a="$ours" -v b="$best" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')")
+  else row+=("—"); fi
+  for tool in "${tools[@]}"; do
+    if ran "$tool"; then row+=("$(printf '%s\n' ${mems[$tool]} | median | awk '{printf "%.0f", $1 / 1024}')")
+    else row+=("—"); fi
+  done
+  if [[ $peers == true ]]; then
+    agree=yes
+    for tool in "${tools[@]}"; do ran "$tool" && counts+=("$(rows_of "$tool" "$dir")"); done
+    for c in "${counts[@]}"; do [[ $c == "${counts[0]}" ]] || agree="NO (${counts[*]})"; done
+  fi
+  row+=("$agree")
+  printf '|'; printf ' %s |' "${row[@]}"; printf '\n'
+}
+
+header=("shape" "processors" "rows out")
+for tool in "${tools[@]}"; do header+=("$(title_of "$tool") s"); done
+header+=("natjoin / faster of DuckDB, Polars")
+for tool in "${tools[@]}"; do header+=("$(title_of "$tool") MB"); done
+header+=("rows agree")
+printf '|'; printf ' %s |' "${header[@]}"; printf '\n'
+printf '|'; printf -- '---|%.0s' "${header[@]}"; printf '\n'
 for entry in "${shapes[@]}"; do
   shape=${entry%%:*} scale=1
   [[ $entry == *:* ]] && scale=${entry#*:}
@@ -119,42 +215,21 @@ for entry in "${shapes[@]}"; do
   sqlite_script "$dir" >"$dir/query.sql"
   peers=true
   [[ -s $dir/order.txt && $(wc -w <"$dir/order.txt") -gt 0 ]] || peers=false
-  declare -A times=() mems=()
-  for ((i = 0; i < runs; i++)); do
-    for tool in "${tools[@]}"; do
-      [[ $tool == natjoin || $peers == true ]] || continue
-      read -r t m < <(measure "$(output_of "$tool" "$dir")" "$(inputs_of "$tool" "$dir")" $(command_of "$tool" "$dir"))
-      previous_kb=$m
-      [[ $t == timeout ]] && previous_kb=$((1 << 40))
-      times[$tool]+="$t " mems[$tool]+="$m "
-    done
-  done
   label=$shape
   [[ $scale == 1 ]] || label="$shape ×$scale"
-  row=("$label" "$(natjoin_rows "$dir")")
-  best=""
-  for tool in "${tools[@]}"; do
-    if [[ -z ${times[$tool]:-} ]]; then row+=("—"); continue; fi
-    if [[ ${times[$tool]} == *timeout* ]]; then row+=("> $limit"); continue; fi
-    t=$(printf '%s\n' ${times[$tool]} | median)
-    row+=("$t")
-    [[ $tool == natjoin ]] && ours=$t && continue
-    [[ -z $best ]] || (($(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b)}'))) && best=$t
+  for n in "${cpu_counts[@]}"; do
+    declare -A times=() mems=()
+    for ((i = 0; i < runs; i++)); do
+      for tool in "${tools[@]}"; do
+        [[ $tool == natjoin || $peers == true ]] || continue
+        read -r t m < <(measure "$(output_of "$tool" "$dir")" "$(inputs_of "$tool" "$dir")" \
+          $(command_of "$tool" "$dir" "$n"))
+        previous_kb=$m
+        [[ $t == timeout ]] && previous_kb=$((1 << 40))
+        times[$tool]+="$t " mems[$tool]+="$m "
+      done
+    done
+    table_row "$dir" "$label" "$n"
+    unset times mems
   done
-  row+=("$([[ -n $best ]] && awk -v a="$ours" -v b="$best" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}' || echo —)")
-  for tool in "${tools[@]}"; do
-    if [[ -z ${mems[$tool]:-} || ${times[$tool]} == *timeout* ]]; then row+=("—"); continue; fi
-    row+=("$(printf '%s\n' ${mems[$tool]} | median | awk '{printf "%.0f", $1 / 1024}')")
-  done
-  agree=—
-  if [[ $peers == true ]]; then
-    agree=yes
-    counts=("$(natjoin_rows "$dir")")
-    [[ -f $dir/sqlite.out && ${times[sqlite3]} != *timeout* ]] && counts+=("$(wc -l <"$dir/sqlite.out")")
-    [[ -f $dir/duckdb.out && ${times[duckdb]} != *timeout* ]] && counts+=("$(wc -l <"$dir/duckdb.out")")
-    for c in "${counts[@]}"; do [[ $c == "${counts[0]}" ]] || agree="NO (${counts[*]})"; done
-  fi
-  row+=("$agree")
-  printf '|'; printf ' %s |' "${row[@]}"; printf '\n' 
-  unset times mems
 done
