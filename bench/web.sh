@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the browser page's WebAssembly module under Node against the native
-# tool built without helper threads (the module has none), run in turn on
+# tool built with one worker (the module has no threads), run in turn on
 # the same input; prints the median seconds of each and of the ratio.
 #
 # Usage: bench/web.sh [RUNS] [SHAPE[:SCALE]...]   (default 5 chain3)

@@ -32,8 +32,7 @@ make_input() {
       { echo "join(R)"; printf 'R('; seq -s, -f 'c%g int' 0 999999 | tr -d '\n'; echo ')'
         seq -s, 0 999999; echo; } >in.txt ;;
     long_line_after_a_large_block)
-      # The block's later lines are taken on a second thread, which holds
-      # its own copy of the long line until it has cut it into cells.
+      # A long line after a block large enough to be cut in morsels.
       { echo "join(R)"; echo "R(a int, b int)"; seq 0 599999 | sed 's/.*/&, &/'
         head -c 100000000 /dev/zero | tr '\0' 'x'; echo; echo; } >in.txt ;;
     data_line_of_200mb)

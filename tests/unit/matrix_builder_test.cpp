@@ -133,9 +133,8 @@ bool innerBlankByRule(std::string_view line) {
   return false;
 }
 
-// Lines several times sixteen bytes long, so that runs of blanks, and
-// blanks beside commas, fall across every place where the cutting takes
-// its next bytes.
+// Long lines of blanks, commas and letters in any order: the runs of
+// blanks and the blanks beside commas are told as the rule tells them.
 TEST(MatrixBuilder, ReportsInnerBlanksAcrossLongLines) {
   std::mt19937 rng(5);
   const char alphabet[] = {' ', ' ', ',', 'a'};
@@ -150,8 +149,7 @@ TEST(MatrixBuilder, ReportsInnerBlanksAcrossLongLines) {
   }
 }
 
-// A byte that a slip may show in is noted wherever it stands in the line,
-// in whole chunks of sixteen bytes as in the line's last, shorter one.
+// A byte that a slip may show in is noted wherever it stands in the line.
 TEST(MatrixBuilder, NotesSlipBytesAnywhereInTheLine) {
   const std::string plain = "abcdefghijklmnop, qrstuvwxyz0123456789";
   MatrixBuilder b = startMatrix(2, SIZE_MAX);
