@@ -109,7 +109,7 @@ TEST(MorselRows, AnExceptionInAWorkerReachesTheCaller) {
   ThrowsOffItsThread failing;
   std::ostream out(&failing);
   out.exceptions(std::ios::badbit);
-  LineWriter w = openWriter(out);
+  LineWriter w = openWriter(out, 64);  // so that the workers' commits reach the stream
   Pool pool(3, 1);
   EXPECT_THROW(writeRows(*join, w, pool), std::runtime_error);
 }

@@ -25,7 +25,7 @@ struct WriteFailed {
 // What the workers share.
 struct Run {
   const PreparedJoin& join;
-  std::ostream& out;
+  LineWriter& out;  // the pieces are committed to its buffer, in morsel order
   int64_t morselRows;
   int32_t firstRows;
   Progress* progress;
@@ -91,7 +91,7 @@ struct RowWorker {
         writer(openWriter(stream, kWorkerBuffer)),
         tails(run.join),
         walk(*run.join.input) {
-    stream.exceptions(run.out.exceptions());
+    stream.exceptions(std::ios::badbit);  // what a commit throws reaches the pool
   }
 
   MorselBuffer buffer;
@@ -136,11 +136,12 @@ void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, InO
 }
 
 // Writes a piece to the output: the stage's commit, in morsel order.
-void commitTo(std::ostream& out, std::string_view piece) {
-  errno = 0;
-  out.write(piece.data(),
-            static_cast<std::streamsize>(piece.size()));  // what it throws stops the stage
-  if (!out) throw WriteFailed{errno};
+void commitTo(LineWriter& out, std::string_view piece) {
+  // Into the output's buffer, which writes in large pieces: a morsel's
+  // lines are often a few KiB, and a system call for each cost a tenth of
+  // a small result's time.
+  writeLines(out, piece);
+  if (out.failed) throw WriteFailed{out.error};
 }
 
 // First-relation rows of a morsel: about kMorselBytes of lines when each
@@ -158,7 +159,7 @@ int64_t morselRowsFor(const PreparedJoin& join) {
 uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool,
                         Progress* progress) {
   const int32_t firstRows = relationAt(*join.input, 0).rowNumber;
-  Run run{join, *output.out, pool.morselSize(morselRowsFor(join)), firstRows, progress};
+  Run run{join, output, pool.morselSize(morselRowsFor(join)), firstRows, progress};
   const int64_t morsels = morselCount(firstRows, run.morselRows);
   std::vector<std::unique_ptr<RowWorker>> workers = makeWorkers(run, pool, morsels);
   try {
@@ -185,8 +186,6 @@ uint64_t writeRows(const PreparedJoin& join, LineWriter& output, Pool& pool, Pro
     forEachResultRow(join, sink);
     return sink.rows;
   }
-  // Earlier lines go first; from here on the morsels write to the stream.
-  if (!flushWriter(output)) return 0;
   return writeInMorsels(join, output, pool, progress);
 }
 
