@@ -33,20 +33,29 @@ struct KeyPair {
   int32_t relation, column;
 };
 
+// Calls each(r, c) for the sampled columns of the sampled relations, in
+// order.
+template <typename Each>
+void forSampledColumns(const std::vector<Tabla>& relations, Each each) {
+  const int32_t n = sampled(static_cast<int32_t>(relations.size()), kSampledRelations);
+  for (int32_t r = 0; r < n; ++r) {
+    const int32_t columns =
+        sampled(relations[static_cast<std::size_t>(r)].colNumber, kSampledColumns);
+    for (int32_t c = 0; c < columns; ++c)
+      each(r, c);
+  }
+}
+
 std::vector<KeyPair> keyPairs(const std::vector<Tabla>& relations) {
   std::vector<KeyPair> pairs;
   std::unordered_map<std::string, std::pair<int32_t, int32_t>> firstOf;
-  const int32_t n = sampled(static_cast<int32_t>(relations.size()), kSampledRelations);
-  for (int32_t r = 0; r < n; ++r) {
-    const Tabla& t = relations[static_cast<std::size_t>(r)];
-    for (int32_t c = 0; c < sampled(t.colNumber, kSampledColumns); ++c) {
-      const ColumnName& column = columnAt(t, c);
-      std::string key = std::string(column.name.view()) + '\0' + std::string(column.type.view());
-      const auto [at, added] = firstOf.try_emplace(std::move(key), r, c);
-      if (!added && at->second.first != r && pairs.size() < kSampledPairs)
-        pairs.push_back({at->second.first, at->second.second, r, c});
-    }
-  }
+  forSampledColumns(relations, [&](int32_t r, int32_t c) {
+    const ColumnName& column = columnAt(relations[static_cast<std::size_t>(r)], c);
+    std::string key = std::string(column.name.view()) + '\0' + std::string(column.type.view());
+    const auto [at, added] = firstOf.try_emplace(std::move(key), r, c);
+    if (!added && at->second.first != r && pairs.size() < kSampledPairs)
+      pairs.push_back({at->second.first, at->second.second, r, c});
+  });
   return pairs;
 }
 
@@ -235,28 +244,25 @@ void checkNearMisses(Diagnostics& d, const std::vector<Tabla>& relations) {
 
 void checkNearMissNames(Diagnostics& d, const std::vector<Tabla>& relations) {
   std::unordered_map<std::string, std::pair<int32_t, int32_t>> firstOf;
-  const int32_t n = sampled(static_cast<int32_t>(relations.size()), kSampledRelations);
-  for (int32_t r = 0; r < n; ++r) {
+  forSampledColumns(relations, [&](int32_t r, int32_t c) {
     const Tabla& t = relations[static_cast<std::size_t>(r)];
-    for (int32_t c = 0; c < sampled(t.colNumber, kSampledColumns); ++c) {
-      const ColumnName& column = columnAt(t, c);
-      if (column.name.empty()) continue;
-      const auto [at, added] = firstOf.try_emplace(nameForm(column.name.view()), r, c);
-      if (added || at->second.first == r) continue;
-      const Tabla& first = relations[static_cast<std::size_t>(at->second.first)];
-      const ColumnName& other = columnAt(first, at->second.second);
-      if (other.name == column.name || other.type != column.type ||
-          hasColumnNamed(t, other.name.view()) || !counted(d, Slip::nearMissName))
-        continue;
-      const std::size_t i = static_cast<std::size_t>(r);
-      d.shown.push_back({Slip::nearMissName, i < d.headerLine.size() ? d.headerLine[i] : 0,
-                         "column " + quoted(column.name.view()) + " of " + quoted(t.name.view()) +
-                             " is not joined with column " + quoted(other.name.view()) + " of " +
-                             quoted(first.name.view()) + ": the names " +
-                             std::string(nameDifference(column.name.view(), other.name.view())) +
-                             ", and names are compared byte for byte"});
-    }
-  }
+    const ColumnName& column = columnAt(t, c);
+    if (column.name.empty()) return;
+    const auto [at, added] = firstOf.try_emplace(nameForm(column.name.view()), r, c);
+    if (added || at->second.first == r) return;
+    const Tabla& first = relations[static_cast<std::size_t>(at->second.first)];
+    const ColumnName& other = columnAt(first, at->second.second);
+    if (other.name == column.name || other.type != column.type ||
+        hasColumnNamed(t, other.name.view()) || !counted(d, Slip::nearMissName))
+      return;
+    const std::size_t i = static_cast<std::size_t>(r);
+    d.shown.push_back({Slip::nearMissName, i < d.headerLine.size() ? d.headerLine[i] : 0,
+                       "column " + quoted(column.name.view()) + " of " + quoted(t.name.view()) +
+                           " is not joined with column " + quoted(other.name.view()) + " of " +
+                           quoted(first.name.view()) + ": the names " +
+                           std::string(nameDifference(column.name.view(), other.name.view())) +
+                           ", and names are compared byte for byte"});
+  });
 }
 
 }  // namespace natjoin
