@@ -78,6 +78,11 @@ Layout safeLayout(std::size_t rows) {
   return {1, std::min(homesFor(rows), kMostSlots / 2), std::min(rows + 1, kMostSlots / 2)};
 }
 
+// What one worker's hashing cuts rows into.
+struct Scratch {
+  Cells keys, split, cells;
+};
+
 // The state of one index's build, shared by the workers.
 struct Build {
   RowIndex& index;
@@ -87,7 +92,7 @@ struct Build {
   Layout layout;
   std::vector<Region> regions;
   std::vector<std::vector<Hashed>> buckets;  // [morsel of the round * regions + region]
-  std::vector<Cells> cells;                  // scratch of each worker: keys, scratch, cells
+  std::vector<Scratch> scratch;              // of each worker
   int64_t hashMorselRows = 0;
   int64_t roundRows = 0;
 };
@@ -96,16 +101,16 @@ struct Build {
 // of morsel `m`.
 void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
   const RowIndex& index = b.index;
-  Cells* cells = &b.cells[static_cast<std::size_t>(worker) * 3];
+  Scratch& own = b.scratch[static_cast<std::size_t>(worker)];
   std::vector<Hashed>* buckets = &b.buckets[static_cast<std::size_t>(m) * b.layout.regions];
   for (std::size_t r = 0; r < b.layout.regions; ++r)
     buckets[r].clear();
   const IndexTable& table = *index.table;
   for (RowCursor row(b.relation, from); row.number() < to; row.next()) {
-    if (!selfPairsAgree(b.plan, row.row(), cells[2])) continue;
-    cells[0].clear();
-    appendCellsAt(row.row(), index.keyCols, cells[0], cells[1]);
-    const uint64_t hash = hashKey(cells[0].data(), index.keyCols.size());
+    if (!selfPairsAgree(b.plan, row.row(), own.cells)) continue;
+    own.keys.clear();
+    appendCellsAt(row.row(), index.keyCols, own.keys, own.split);
+    const uint64_t hash = hashKey(own.keys.data(), index.keyCols.size());
     const std::size_t region = static_cast<std::size_t>(hash >> kRegionShift) & table.regionMask;
     buckets[region].push_back(
         {makeSlot(hash, row.start()), static_cast<uint32_t>(homeSlot(table, hash))});
@@ -209,7 +214,7 @@ bool groupByKey(Build& b) {
   const int64_t morsels = std::max<int64_t>(kLeastRoundMorsels, b.pool.workers());
   b.roundRows = morsels * b.hashMorselRows;
   b.buckets.resize(static_cast<std::size_t>(morsels) * layout.regions);
-  b.cells.resize(static_cast<std::size_t>(b.pool.workers()) * 3);
+  b.scratch.resize(static_cast<std::size_t>(b.pool.workers()));
   int64_t usable = 0;
   const int32_t rows = b.relation.rowNumber;
   for (int64_t first = 0; first < rows; first += b.roundRows)
