@@ -193,9 +193,15 @@ bool makeTemporary(const fs::path& target, fs::path& temporary) {
   return false;
 }
 
-bool openStream(const fs::path& path, std::ofstream& stream, std::error_code& error) {
+// Opens `path` for writing from its start, truncated, or (`append`) from
+// its end. A file made empty for the run is opened to append: opening it
+// with truncation makes ext4 flush the whole file to disk when it is
+// closed (its guard for a file rewritten in place), which on a large
+// output costs a tenth of a second the run need not wait for.
+bool openStream(const fs::path& path, std::ofstream& stream, std::error_code& error,
+                bool append = false) {
   errno = 0;
-  stream.open(path, std::ios::binary | std::ios::trunc);
+  stream.open(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   error = stream ? std::error_code() : lastErrno();
   return bool(stream);
 }
@@ -222,7 +228,7 @@ bool openOutput(const fs::path& path, OutputFile& out, std::error_code& error) {
   if (!makeTemporary(target, out.temporary)) return openStream(path, out.stream, error);
   removeOnSignal(out.temporary);
   out.target = target;
-  if (!openStream(out.temporary, out.stream, error)) {
+  if (!openStream(out.temporary, out.stream, error, true)) {
     discardOutput(out);
     out.target = path;
     return openStream(path, out.stream, error);
