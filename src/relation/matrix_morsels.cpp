@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "relation/huge_room.h"
+#include "relation/page_ahead.h"
 #include "relation/plain_line.h"
 
 namespace natjoin {
@@ -79,6 +81,37 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
   return taken;
 }
 
+// The text's pages are taken ahead by all the workers at once, a huge
+// page each, whenever the cut comes within a huge page of those taken
+// before: fresh pages, which a virtual machine may give slowly, then come
+// on every worker rather than one at a time on the reading thread. What is
+// taken past the block's end is given back when the matrix is finished.
+struct PagesAhead {
+  std::size_t from = 0;   // the text's bytes [from, from + parts * kHugePage)
+  std::size_t parts = 0;  // each taken by one task
+};
+
+PagesAhead pagesAhead([[maybe_unused]] MatrixBuilder& b, [[maybe_unused]] std::size_t pieceEnd,
+                      [[maybe_unused]] int32_t workers) {
+#if defined(NATJOIN_PAGE_AHEAD)
+  const std::size_t room = b.matrix.text.capacity();
+  if (room < kPageAheadFrom || pieceEnd + kHugePage <= b.pagedTo) return {};
+  const std::size_t from = std::max(b.pagedTo, b.matrix.text.size() / kHugePage * kHugePage);
+  if (from >= room) return {};
+  const std::size_t parts =
+      std::min<std::size_t>(static_cast<std::size_t>(workers), (room - from - 1) / kHugePage + 1);
+  b.pagedTo = std::min(room, from + parts * kHugePage);
+  return {from, parts};
+#else
+  return {};
+#endif
+}
+
+void takePart(GrowingArray<char>& text, const PagesAhead& ahead, std::size_t part) {
+  const std::size_t from = ahead.from + part * kHugePage;
+  takePagesAhead(text.data() + from, std::min(kHugePage, text.capacity() - from));
+}
+
 }  // namespace
 
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
@@ -92,11 +125,14 @@ PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
   std::vector<CutMorsel> morsels = splitAtLineEnds(piece, morselBytes);
   GrowingArray<char>& cells = b.matrix.text;
   const std::size_t start = cells.size();
-  cells.readyToWrite(start + piece.size());
+  const PagesAhead ahead = pagesAhead(b, start + piece.size(), pool.workers());
   cells.resize(start + piece.size());  // within the room: plainPiece keeps to it
   char* const base = cells.data() + start;
-  pool.forEachMorsel(static_cast<int64_t>(morsels.size()), [&](int64_t m, int32_t) {
-    cutMorsel(morsels[static_cast<std::size_t>(m)], base, b.colNumber);
+  const std::size_t tasks = ahead.parts + morsels.size();
+  pool.forEachMorsel(static_cast<int64_t>(tasks), [&](int64_t task, int32_t) {
+    const auto t = static_cast<std::size_t>(task);
+    if (t < ahead.parts) return takePart(cells, ahead, t);
+    cutMorsel(morsels[t - ahead.parts], base, b.colNumber);
   });
   const std::size_t used = morselsTaken(morsels);
   std::size_t rows = 0;
