@@ -81,11 +81,13 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
   return taken;
 }
 
-// The text's pages are taken ahead by all the workers at once, a huge
-// page each, whenever the cut comes within a huge page of those taken
-// before: fresh pages, which a virtual machine may give slowly, then come
-// on every worker rather than one at a time on the reading thread. What is
-// taken past the block's end is given back when the matrix is finished.
+// The text's pages are taken ahead by the workers at once, a huge page
+// each, whenever the cut comes within a huge page of those taken before:
+// fresh pages, which a virtual machine may give slowly, then come on many
+// workers rather than one at a time on the reading thread. At most an
+// eighth of the text so far is taken ahead, so that a block's peak memory
+// grows by no more; what is taken past its end is given back when the
+// matrix is finished.
 struct PagesAhead {
   std::size_t from = 0;   // the text's bytes [from, from + parts * kHugePage)
   std::size_t parts = 0;  // each taken by one task
@@ -98,8 +100,9 @@ PagesAhead pagesAhead([[maybe_unused]] MatrixBuilder& b, [[maybe_unused]] std::s
   if (room < kPageAheadFrom || pieceEnd + kHugePage <= b.pagedTo) return {};
   const std::size_t from = std::max(b.pagedTo, b.matrix.text.size() / kHugePage * kHugePage);
   if (from >= room) return {};
-  const std::size_t parts =
-      std::min<std::size_t>(static_cast<std::size_t>(workers), (room - from - 1) / kHugePage + 1);
+  const std::size_t most = std::max<std::size_t>(1, b.matrix.text.size() / 8 / kHugePage);
+  const std::size_t parts = std::min({static_cast<std::size_t>(workers), most,
+                                      (room - from - 1) / kHugePage + 1});
   b.pagedTo = std::min(room, from + parts * kHugePage);
   return {from, parts};
 #else
