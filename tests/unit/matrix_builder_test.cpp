@@ -1,5 +1,6 @@
 #include "relation/matrix_builder.h"
 #include "relation/matrix_morsels.h"
+#include "relation/page_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,47 @@ TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
     Pool pool(workers, morselBytes);
     expectAtOnceEqualsOneByOne(&pool);
   }
+}
+
+// A block of megabytes, taken a megabyte at a time as the reader does: the
+// workers take the text's pages ahead while they cut, and the matrix is
+// the one that lines one by one make.
+TEST(MatrixBuilder, LargeBlockOnManyWorkersEqualsLinesOneByOne) {
+#if defined(NATJOIN_NO_PLAIN_LINES)
+  GTEST_SKIP() << "plain lines are cut one by one in this build";
+#endif
+  std::mt19937 rng(5);
+  std::string text;
+  while (text.size() < (std::size_t{6} << 20))
+    text += std::to_string(rng()) + ", " + std::to_string(rng() % 1000) + "\n";
+  MatrixBuilder one = startMatrix(2, SIZE_MAX), many = startMatrix(2, SIZE_MAX);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_TRUE(addDataLine(one, std::string_view(text).substr(at, end - at)));
+    at = end + 1;
+  }
+  Pool pool(4);
+  std::size_t bytes = 0, taken = 0;
+  while (bytes < text.size()) {
+    const std::string_view chunk = std::string_view(text).substr(bytes, std::size_t{1} << 20);
+    const PlainLines atOnce = addPlainLinesOn(pool, many, chunk, SIZE_MAX);
+    bytes += atOnce.bytes;
+    taken += atOnce.lines;
+    if (atOnce.lines > 0) continue;
+    const std::size_t end = text.find('\n', bytes);  // no room yet: one line grows it
+    ASSERT_TRUE(addDataLine(many, std::string_view(text).substr(bytes, end - bytes)));
+    bytes = end + 1;
+    ++taken;
+  }
+  ASSERT_EQ(taken, lines);
+  ASSERT_TRUE(viewOf(many.matrix.text) == viewOf(one.matrix.text));
+  ASSERT_EQ(many.matrix.rows.rows(), one.matrix.rows.rows());
+  for (std::size_t r = 0; r <= one.matrix.rows.rows(); r += 997)
+    ASSERT_EQ(rowStartIn(many.matrix, 2, r), rowStartIn(one.matrix, 2, r)) << "row " << r;
+#if defined(NATJOIN_PAGE_AHEAD)
+  EXPECT_GT(many.pagedTo, std::size_t{1} << 20);  // pages were taken ahead
+#endif
 }
 
 }  // namespace
