@@ -39,6 +39,21 @@ std::vector<Tabla> crossOf(int rows, int each) {
   return {makeTabla("R", {{"a", "int"}}, r), makeTabla("S", {{"b", "int"}}, s)};
 }
 
+// R(a), S(b), T(a, b): S shares no column with R, so the walk takes T
+// before it, and each row of R starts a group that is sorted back into
+// product order; groups of 0 to a dozen rows.
+std::vector<Tabla> outOfOrder(int rows, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::vector<std::string>> r, s, t;
+  for (int i = 0; i < rows; ++i) {
+    r.push_back({std::to_string(random() % 50)});
+    s.push_back({std::to_string(random() % 40)});
+    t.push_back({std::to_string(random() % 50), std::to_string(random() % 40)});
+  }
+  return {makeTabla("R", {{"a", "int"}}, r), makeTabla("S", {{"b", "int"}}, s),
+          makeTabla("T", {{"a", "int"}, {"b", "int"}}, t)};
+}
+
 std::unique_ptr<PreparedJoin> prepared(const std::vector<Tabla>& relations) {
   JoinStatus status;
   Pool pool(1);
@@ -85,6 +100,22 @@ TEST(MorselRows, GiveTheBytesOfTheWalkAtAnyWorkerCount) {
   ASSERT_GT(expected.size(), 2 * kWorkerBuffer);
   for (const int32_t workers : {1, 3, 8})
     EXPECT_EQ(inMorsels(*join, workers, 1), expected) << workers << " workers";
+}
+
+// A walk out of product order, in morsels on several workers, each
+// putting its groups back in order: the bytes of the walk on one thread.
+TEST(MorselRows, PutGroupsBackInProductOrderAtAnyWorkerCount) {
+  for (unsigned seed = 0; seed < 6; ++seed) {
+    const std::vector<Tabla> relations = outOfOrder(200, seed);
+    const auto join = prepared(relations);
+    ASSERT_FALSE(walksInProductOrder(join->plan));
+    ASSERT_TRUE(walksInRanges(join->plan));
+    const std::string expected = walked(*join);
+    ASSERT_GT(expected.size(), 1000u);
+    for (const int32_t workers : {1, 2, 3, 8})
+      EXPECT_EQ(inMorsels(*join, workers, 1 + seed % 5), expected)
+          << "seed " << seed << ", " << workers << " workers";
+  }
 }
 
 // A stream that fails with an exception when a thread other than the one

@@ -90,7 +90,8 @@ struct RowWorker {
         stream(&buffer),
         writer(openWriter(stream, kWorkerBuffer)),
         tails(run.join),
-        walk(*run.join.input) {
+        walk(*run.join.input),
+        group(groupRoom(run.join)) {
     stream.exceptions(std::ios::badbit);  // what a commit throws reaches the pool
   }
 
@@ -99,6 +100,7 @@ struct RowWorker {
   LineWriter writer;
   FormattedTails tails;
   Walk walk;
+  GroupRows group;
 };
 
 // Morsels a worker takes at the least: with fewer, a worker costs more to
@@ -106,10 +108,24 @@ struct RowWorker {
 // than it takes off (zipf2's five morsels ran 10 % slower on fifteen).
 constexpr int64_t kLeastMorselsPerWorker = 4;
 
-// The workers' buffers: one per worker of `pool` that has morsels enough,
-// or one alone where memory is short.
+// The most bytes that the workers' rooms for a group to reorder may take
+// together, unless one worker's alone takes more.
+constexpr uint64_t kGroupRoomsBytes = uint64_t{64} << 20;
+
+uint64_t groupRoomBytes(const PreparedJoin& join) {
+  if (walksInProductOrder(join.plan)) return 0;
+  const uint64_t width = join.plan.steps.size() - join.plan.sharedPrefix;
+  return join.largestGroup * (width * sizeof(RowStart) + sizeof(uint32_t));
+}
+
+// The workers' buffers: one per worker of `pool` that has morsels enough
+// and room for a group, or one alone where memory is short.
 std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, int64_t morsels) {
-  const int64_t wanted = std::clamp<int64_t>(morsels / kLeastMorselsPerWorker, 1, pool.workers());
+  const uint64_t groupBytes = std::max<uint64_t>(groupRoomBytes(run.join), 1);
+  const int64_t rooms = static_cast<int64_t>(
+      std::min<uint64_t>(std::max<uint64_t>(kGroupRoomsBytes / groupBytes, 1), INT32_MAX));
+  const int64_t wanted =
+      std::clamp<int64_t>(std::min(morsels / kLeastMorselsPerWorker, rooms), 1, pool.workers());
   std::vector<std::unique_ptr<RowWorker>> workers;
   try {
     for (int64_t w = 0; w < wanted; ++w)
@@ -129,7 +145,7 @@ void writeMorsel(Run& run, int64_t k, RowWorker& worker, bool showsProgress, InO
   RowSink sink{run.join, worker.writer, {}, false, showsProgress ? run.progress : nullptr,
                run.rows};
   sink.tails = &worker.tails;
-  forEachResultRowIn(worker.walk, sink, rows.from, rows.to);
+  forEachResultRowIn(run.join, worker.walk, worker.group, sink, rows.from, rows.to);
   run.rows += sink.rows;
   if (!flushWriter(worker.writer)) throw WriteFailed{worker.writer.error};
   worker.buffer.finish();
@@ -155,7 +171,7 @@ int64_t morselRowsFor(const PreparedJoin& join) {
   return std::clamp<int64_t>(static_cast<int64_t>(kMorselBytes / rowBytes), kLeast, kMost);
 }
 
-// The rows of a join that walks in product order, morsel by morsel.
+// The rows of a join that walks in ranges, morsel by morsel.
 uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool,
                         Progress* progress) {
   const int32_t firstRows = relationAt(*join.input, 0).rowNumber;
@@ -181,7 +197,7 @@ uint64_t writeInMorsels(const PreparedJoin& join, LineWriter& output, Pool& pool
 
 uint64_t writeRows(const PreparedJoin& join, LineWriter& output, Pool& pool, Progress* progress) {
   if (!join.input) return 0;
-  if (!walksInProductOrder(join.plan)) {
+  if (!walksInRanges(join.plan)) {
     RowSink sink{join, output, {}, false, progress};
     forEachResultRow(join, sink);
     return sink.rows;

@@ -7,8 +7,11 @@
 // A piece holds at most kPieceBytes, and a morsel that writes more waits
 // for its turn, and a bounded number of morsels run ahead, so memory stays
 // bounded whatever one row of the first relation yields. With one worker
-// the same code runs on the calling thread. A join whose walk leaves product order is written by
-// the calling thread alone, through the stage that restores the order.
+// the same code runs on the calling thread. A walk that leaves product
+// order has each worker restore the order of its morsels' groups (each
+// group lies within one row of the first relation), in a room of its own:
+// workers whose rooms would together pass 64 MiB are not made. The calling
+// thread alone writes a join that does not walk in ranges (walksInRanges).
 #pragma once
 
 #include <cstdint>

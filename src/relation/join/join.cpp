@@ -46,6 +46,14 @@ std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, J
   return join;
 }
 
+GroupRows groupRoom(const PreparedJoin& join) {
+  GroupRows group;
+  const JoinPlan& plan = join.plan;
+  if (!walksInProductOrder(plan))
+    reserveGroup(group, plan.steps.size() - plan.sharedPrefix, join.largestGroup);
+  return group;
+}
+
 JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, Pool& pool) {
   rows.reset();
   if (relNumber <= 0) return JoinStatus::ok;

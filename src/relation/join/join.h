@@ -50,25 +50,41 @@ std::unique_ptr<PreparedJoin> prepareJoin(const std::vector<Tabla>& relations, J
 // result row. With one relation the partial row is empty. Stops when the
 // sink returns false.
 template <typename Sink>
-void forEachResultRow(const PreparedJoin& join, Sink& sink) {
-  if (!join.input) return;
-  Walk w(*join.input);
-  if (walksInProductOrder(join.plan)) {
-    walk(w, sink);
-    return;
-  }
-  ProductOrder<Sink> reorder(join.plan, sink, join.largestGroup);
-  if (walk(w, reorder)) reorder.finish();
+void forEachResultRow(const PreparedJoin& join, Sink& sink);
+
+// Room for the rows of the join's largest group that a walk out of product
+// order collects and sorts; none for a walk in product order.
+GroupRows groupRoom(const PreparedJoin& join);
+
+// Whether the rows of the join line's first relation may be walked in
+// ranges (forEachResultRowIn): the walk starts with it, so that each of its
+// rows starts a run of the result in product order.
+inline bool walksInRanges(const JoinPlan& plan) {
+  return plan.sharedPrefix > 0;
 }
 
 // forEachResultRow for the result rows whose row of the join line's first
-// relation is one of its rows `from` to `to` - 1, walked with the scratch
-// space `w` (of this join's input): the rows of consecutive ranges follow
-// one another in product order. Only for a join that walks in product
-// order (walksInProductOrder).
+// relation is one of its rows `from` to `to` - 1 (to -1: up to its last),
+// walked with the scratch space `w` and `group` (groupRoom) of this join:
+// the rows of consecutive ranges follow one another in product order. Only
+// for a join that walksInRanges, unless the range is all rows.
 template <typename Sink>
-void forEachResultRowIn(Walk& w, Sink& sink, int32_t from, int32_t to) {
-  walk(w, sink, from, to);
+void forEachResultRowIn(const PreparedJoin& join, Walk& w, GroupRows& group, Sink& sink,
+                        int32_t from, int32_t to) {
+  if (walksInProductOrder(join.plan)) {
+    walk(w, sink, from, to);
+    return;
+  }
+  ProductOrder<Sink> reorder(join.plan, sink, group);
+  if (walk(w, reorder, from, to)) reorder.finish();
+}
+
+template <typename Sink>
+void forEachResultRow(const PreparedJoin& join, Sink& sink) {
+  if (!join.input) return;
+  Walk w(*join.input);
+  GroupRows group = groupRoom(join);
+  forEachResultRowIn(join, w, group, sink, 0, -1);
 }
 
 // Calls emit(cell) for the cells of `row` at the increasing positions `kept`.

@@ -34,12 +34,13 @@ const std::vector<uint32_t>& sortGroup(GroupRows& group);
 
 // Collects rows from the walk (partial rows in walk order) and hands them to
 // `sink(partial, last)` in product order, with the partial row in join-line
-// order and `last` the one row of the join line's last relation.
+// order and `last` the one row of the join line's last relation. `group`
+// is the caller's, reserved for the plan's largest group (reserveGroup).
 template <typename Sink>
 struct ProductOrder {
-  ProductOrder(const JoinPlan& p, Sink& s, uint64_t largestGroup) : plan(p), sink(s) {
+  ProductOrder(const JoinPlan& p, Sink& s, GroupRows& g) : plan(p), sink(s), group(g) {
     const std::size_t n = plan.steps.size();
-    reserveGroup(group, n - plan.sharedPrefix, largestGroup);
+    group.starts.clear();
     full.resize(n);
     place.resize(n);
     for (std::size_t step = 0; step < n; ++step)
@@ -78,7 +79,7 @@ struct ProductOrder {
 
   const JoinPlan& plan;
   Sink& sink;
-  GroupRows group;
+  GroupRows& group;
   std::vector<RowStart> full;      // the group's shared rows, then one row's others
   std::vector<std::size_t> place;  // join-line position of each step's relation
   bool started = false;
