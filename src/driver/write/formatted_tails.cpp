@@ -13,7 +13,7 @@ constexpr uint32_t kTooLarge = UINT32_MAX - 1;  // its rows alone pass the budge
 
 }  // namespace
 
-FormattedTails::FormattedTails(const PreparedJoin& join) {
+FormattedTails::FormattedTails(const PreparedJoin& join, std::size_t budget) : budget_(budget) {
 #if defined(NATJOIN_NO_FORMATTED_TAILS)
   (void)join;
 #else
@@ -85,13 +85,13 @@ uint32_t FormattedTails::format(RowSpan last) {
     forKeptCells(rowFrom(*relation_, *row), kept_, [&](std::string_view cell) {
       // Checked before the cell is appended, so that a huge cell never
       // grows the buffer past the budget (3: a separator and a line end).
-      fits = fits && bytes_.size() + cell.size() + 3 <= kBudget;
+      fits = fits && bytes_.size() + cell.size() + 3 <= budget_;
       if (!fits) return;
       if (hasCells) bytes_.append(", ");
       bytes_.append(cell);
       hasCells = true;
     });
-    fits = fits && bytes_.size() < kBudget;
+    fits = fits && bytes_.size() < budget_;
     if (!fits) break;
     bytes_.push_back('\n');
     ends_.push_back(static_cast<uint32_t>(bytes_.size()));

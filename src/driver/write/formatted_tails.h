@@ -11,7 +11,7 @@
 // size. A group is formatted on its second visit while it holds its slot,
 // not its first: a walk that meets groups once, or too far apart to keep
 // them (keys spread evenly), formats nothing and pays one look at the
-// table per partial row. The formatted bytes stay within kBudget; when
+// table per partial row. The formatted bytes stay within a budget; when
 // they would pass it, the kept groups are all dropped and kept anew. Where
 // memory is short, nothing is kept.
 #pragma once
@@ -41,9 +41,10 @@ class FormattedTails {
   static constexpr std::size_t kSlots = 1024;
   static constexpr std::size_t kBudget = std::size_t{1} << 20;  // most bytes kept
 
-  // For the rows of `join`; keeps none when its walk leaves product order
-  // (its last step is then not the last relation).
-  explicit FormattedTails(const PreparedJoin& join);
+  // For the rows of `join`, keeping at most `budget` bytes; keeps none when
+  // its walk leaves product order (its last step is then not the last
+  // relation).
+  explicit FormattedTails(const PreparedJoin& join, std::size_t budget = kBudget);
 
   // The formatted rows of `last`, each the separator that follows the
   // partial row's cells (when it has any), the row's kept cells with ", "
@@ -73,6 +74,7 @@ class FormattedTails {
   // Forgets every formatted group; the slots keep their groups as met once.
   void dropAll();
 
+  std::size_t budget_ = kBudget;
   const Tabla* relation_ = nullptr;
   Slice<int32_t> kept_;
   bool separated_ = false;          // whether the partial row has cells of its own

@@ -85,11 +85,11 @@ class MorselBuffer : public std::streambuf {
 
 // One worker's buffers and scratch space, kept from morsel to morsel.
 struct RowWorker {
-  explicit RowWorker(Run& run)
+  RowWorker(Run& run, std::size_t tailsBudget)
       : buffer(run),
         stream(&buffer),
         writer(openWriter(stream, kWorkerBuffer)),
-        tails(run.join),
+        tails(run.join, tailsBudget),
         walk(*run.join.input),
         group(groupRoom(run.join)) {
     stream.exceptions(std::ios::badbit);  // what a commit throws reaches the pool
@@ -118,18 +118,39 @@ uint64_t groupRoomBytes(const PreparedJoin& join) {
   return join.largestGroup * (width * sizeof(RowStart) + sizeof(uint32_t));
 }
 
-// The workers' buffers: one per worker of `pool` that has morsels enough
-// and room for a group, or one alone where memory is short.
+// The most bytes a writer holds beside the calling thread's: its line
+// buffer, its piece and its formatted rows.
+constexpr uint64_t kWriterBytes = kWorkerBuffer + kPieceBytes + FormattedTails::kBudget / 8;
+
+// Writers: one per kLeastMorselsPerWorker morsels, at most one per worker
+// of `pool`; those beside the first hold together at most an eighth of the
+// relations' text, so that a small run's peak memory grows by no more, and
+// their rooms for a group to reorder at most kGroupRoomsBytes.
+int64_t writerCount(const PreparedJoin& join, const Pool& pool, int64_t morsels) {
+  uint64_t text = 0;
+  for (const Tabla& t : join.relations)
+    if (t.matrix) text += t.matrix->text.size();
+  // Tests scale this as a morsel, so that small inputs have many writers.
+  const auto textPerWriter = static_cast<uint64_t>(pool.morselSize(8 * kWriterBytes));
+  const uint64_t groupBytes = std::max<uint64_t>(groupRoomBytes(join), 1);
+  const uint64_t most =
+      std::min({1 + text / textPerWriter, std::max<uint64_t>(kGroupRoomsBytes / groupBytes, 1),
+                static_cast<uint64_t>(morsels / kLeastMorselsPerWorker)});
+  return static_cast<int64_t>(std::clamp<uint64_t>(most, 1, static_cast<uint64_t>(pool.workers())));
+}
+
+// The workers' buffers, writerCount of them, or one alone where memory is
+// short.
 std::vector<std::unique_ptr<RowWorker>> makeWorkers(Run& run, const Pool& pool, int64_t morsels) {
-  const uint64_t groupBytes = std::max<uint64_t>(groupRoomBytes(run.join), 1);
-  const int64_t rooms = static_cast<int64_t>(
-      std::min<uint64_t>(std::max<uint64_t>(kGroupRoomsBytes / groupBytes, 1), INT32_MAX));
-  const int64_t wanted =
-      std::clamp<int64_t>(std::min(morsels / kLeastMorselsPerWorker, rooms), 1, pool.workers());
+  const int64_t wanted = writerCount(run.join, pool, morsels);
+  // The formatted rows' budget is shared, so that memory does not grow
+  // with the workers; a worker keeps at least an eighth of it.
+  const std::size_t tailsBudget = std::max(
+      FormattedTails::kBudget / static_cast<std::size_t>(wanted), FormattedTails::kBudget / 8);
   std::vector<std::unique_ptr<RowWorker>> workers;
   try {
     for (int64_t w = 0; w < wanted; ++w)
-      workers.push_back(std::make_unique<RowWorker>(run));
+      workers.push_back(std::make_unique<RowWorker>(run, tailsBudget));
   } catch (const std::bad_alloc&) {
     if (workers.empty()) throw;
     workers.resize(1);
