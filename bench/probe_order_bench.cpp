@@ -1,5 +1,5 @@
 // What a partitioned join would save on the index lookups: the slots of a
-// table the size of chain3 x10's indexes (100 MiB, in huge pages as the
+// table the size of chain3 x10's indexes (100 MiB, in plain pages as the
 // join's tables are), read in the order the walk reads them (random, in
 // the walk's batches, fetched ahead) against the same lookups put in slot order
 // a window at a time by a radix partition, as a partitioned probe would.
@@ -16,18 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "relation/huge_pages.h"
 #include "relation/join/walk/join_walk.h"
+#include "relation/unset_values.h"
 
 namespace {
 
-using natjoin::HugePages;
+using natjoin::UnsetValues;
 
 constexpr std::size_t kSlots = std::size_t{100} << 17;  // 100 MiB of 8-byte slots
 constexpr std::size_t kProbes = 10'000'000;
 constexpr int kPartitionBits = 11;  // 2048 parts of 50 KiB of slots each
 
-using Table = std::vector<uint64_t, HugePages<uint64_t>>;
+using Table = std::vector<uint64_t, UnsetValues<uint64_t>>;
 
 const Table& table() {
   static const Table slots = [] {
@@ -70,8 +70,8 @@ void RandomOrderBatched(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
 
-// A text of chain3 x10's size (10 million rows of 16 bytes), in huge pages
-// as a large block's text is.
+// A text of chain3 x10's size (10 million rows of 16 bytes), in plain
+// pages as a block's text is.
 constexpr std::size_t kRowBytes = 16;
 constexpr std::size_t kRows = 10'000'000;
 

@@ -1,12 +1,7 @@
 // An array of plain values (bytes) that grows by realloc instead
 // of by allocating anew and copying: the system moves a large array's pages
 // to a larger place instead of copying its bytes and faulting in fresh
-// pages (doc/engine.md has the figures). Grows by doubling like
-// std::vector; copies share nothing. From kHugeTextFrom bytes of room on, an
-// array lives in a room of huge pages of its own (relation/huge_room.h),
-// which grows in place or moves whole, never split into plain pages; where
-// the system gives no such room, the array is refused (std::bad_alloc) as
-// where it gives no memory.
+// pages. Grows by doubling like std::vector; copies share nothing.
 #pragma once
 
 #include <algorithm>
@@ -19,17 +14,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "relation/huge_pages.h"
-#include "relation/huge_room.h"
 #include "relation/page_ahead.h"
 
 namespace natjoin {
-
-#if defined(NATJOIN_HUGE_TEXT)
-constexpr bool kHugeRooms = kHugeRoomsWork;
-#else
-constexpr bool kHugeRooms = false;
-#endif
 
 template <typename T>
 class GrowingArray {
@@ -99,7 +86,7 @@ class GrowingArray {
   // A large array gives back the pages of the room past the values, which
   // readyToWrite took and nothing wrote; the room stays.
   void givePagesAhead() {
-    const std::size_t room = roomBytes(capacity_);
+    const std::size_t room = capacity_ * sizeof(T);
     if (room > size_ * sizeof(T) && room >= kPageAheadFrom)
       givePagesBack(items_ + size_, room - size_ * sizeof(T));
   }
@@ -109,17 +96,6 @@ class GrowingArray {
   }
 
  private:
-  // Whether an array of `n` values of room lives in a room of huge pages:
-  // told by its size alone, so an array holds no more than its three
-  // fields (a block holds one, and an input may hold a great many blocks).
-  static bool inHugeRoom(std::size_t n) {
-    return kHugeRooms && n * sizeof(T) >= kHugeTextFrom;
-  }
-  // The bytes the array holds for `n` values of room.
-  static std::size_t roomBytes(std::size_t n) {
-    return inHugeRoom(n) ? wholeHugePages(n * sizeof(T)) : n * sizeof(T);
-  }
-
   void swap(GrowingArray& other) noexcept {
     std::swap(items_, other.items_);
     std::swap(size_, other.size_);
@@ -128,15 +104,10 @@ class GrowingArray {
   void grow(std::size_t extra) {
     reserve(std::max(size_ + extra, 2 * capacity_));
   }
-  // Room for `n` values: in plain memory by realloc, or in a room of huge
-  // pages, which is made, resized, or left for plain memory.
+  // Room for `n` values, by realloc.
   void reallocate(std::size_t n) {
-    if (n > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
-    if (inHugeRoom(n)) {
-      items_ = inHugeRoom(capacity_) ? resizeRoom(n) : moveToHugeRoom(n);
-    } else if (inHugeRoom(capacity_)) {
-      items_ = moveToPlainMemory(n);
-    } else if (n == 0) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    if (n == 0) {
       std::free(items_);
       items_ = nullptr;
     } else {
@@ -146,39 +117,8 @@ class GrowingArray {
     }
     capacity_ = n;
   }
-  // A fresh room of huge pages for `n` values, holding the array's values;
-  // the plain memory is freed.
-  T* moveToHugeRoom(std::size_t n) {
-    auto* room = static_cast<T*>(mapHugeRoom(roomBytes(n)));
-    if (room == nullptr) throw std::bad_alloc();
-    if (size_ > 0) std::memcpy(room, items_, size_ * sizeof(T));
-    std::free(items_);
-    return room;
-  }
-  T* resizeRoom(std::size_t n) {
-    if (roomBytes(n) == roomBytes(capacity_)) return items_;
-    auto* room = static_cast<T*>(resizeHugeRoom(items_, roomBytes(capacity_), roomBytes(n)));
-    if (room == nullptr) throw std::bad_alloc();
-    return room;
-  }
-  // Plain memory for `n` values, holding the array's first ones; the room
-  // of huge pages is given back.
-  T* moveToPlainMemory(std::size_t n) {
-    T* plain = nullptr;
-    if (n > 0) {
-      plain = static_cast<T*>(std::malloc(n * sizeof(T)));
-      if (plain == nullptr) throw std::bad_alloc();
-      std::memcpy(plain, items_, std::min(n, size_) * sizeof(T));
-    }
-    unmapHugeRoom(items_, roomBytes(capacity_));
-    return plain;
-  }
   void release() noexcept {
-    if (inHugeRoom(capacity_)) {
-      unmapHugeRoom(items_, roomBytes(capacity_));
-    } else {
-      std::free(items_);
-    }
+    std::free(items_);
   }
 
   T* items_ = nullptr;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "relation/huge_room.h"
 #include "relation/page_ahead.h"
 #include "relation/plain_line.h"
 
@@ -81,15 +80,15 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
   return taken;
 }
 
-// The text's pages are taken ahead by the workers at once, a huge page
-// each, whenever the cut comes within a huge page of those taken before:
+// The text's pages are taken ahead by the workers at once, a part each,
+// whenever the cut comes within a part of those taken before:
 // fresh pages, which a virtual machine may give slowly, then come on many
 // workers rather than one at a time on the reading thread. At most an
 // eighth of the text so far is taken ahead, so that a block's peak memory
 // grows by no more; what is taken past its end is given back when the
 // matrix is finished.
 struct PagesAhead {
-  std::size_t from = 0;   // the text's bytes [from, from + parts * kHugePage)
+  std::size_t from = 0;   // the text's bytes [from, from + parts * kPageAheadPart)
   std::size_t parts = 0;  // each taken by one task
 };
 
@@ -97,13 +96,14 @@ PagesAhead pagesAhead([[maybe_unused]] MatrixBuilder& b, [[maybe_unused]] std::s
                       [[maybe_unused]] int32_t workers) {
 #if defined(NATJOIN_PAGE_AHEAD)
   const std::size_t room = b.matrix.text.capacity();
-  if (room < kPageAheadFrom || pieceEnd + kHugePage <= b.pagedTo) return {};
-  const std::size_t from = std::max(b.pagedTo, b.matrix.text.size() / kHugePage * kHugePage);
+  if (room < kPageAheadFrom || pieceEnd + kPageAheadPart <= b.pagedTo) return {};
+  const std::size_t from =
+      std::max(b.pagedTo, b.matrix.text.size() / kPageAheadPart * kPageAheadPart);
   if (from >= room) return {};
-  const std::size_t most = std::max<std::size_t>(1, b.matrix.text.size() / 8 / kHugePage);
-  const std::size_t parts = std::min({static_cast<std::size_t>(workers), most,
-                                      (room - from - 1) / kHugePage + 1});
-  b.pagedTo = std::min(room, from + parts * kHugePage);
+  const std::size_t most = std::max<std::size_t>(1, b.matrix.text.size() / 8 / kPageAheadPart);
+  const std::size_t parts =
+      std::min({static_cast<std::size_t>(workers), most, (room - from - 1) / kPageAheadPart + 1});
+  b.pagedTo = std::min(room, from + parts * kPageAheadPart);
   return {from, parts};
 #else
   return {};
@@ -111,8 +111,8 @@ PagesAhead pagesAhead([[maybe_unused]] MatrixBuilder& b, [[maybe_unused]] std::s
 }
 
 void takePart(GrowingArray<char>& text, const PagesAhead& ahead, std::size_t part) {
-  const std::size_t from = ahead.from + part * kHugePage;
-  takePagesAhead(text.data() + from, std::min(kHugePage, text.capacity() - from));
+  const std::size_t from = ahead.from + part * kPageAheadPart;
+  takePagesAhead(text.data() + from, std::min(kPageAheadPart, text.capacity() - from));
 }
 
 }  // namespace

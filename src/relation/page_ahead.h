@@ -27,6 +27,9 @@ constexpr std::size_t kPageAheadFrom = std::size_t{1} << 20;
 // and the next. Small enough that little is taken past an array's last
 // value, large enough to make the calls rare.
 constexpr std::size_t kPageAheadStep = std::size_t{64} << 10;
+// The bytes that one worker takes at once where many take a block's pages
+// together (matrix_morsels.h).
+constexpr std::size_t kPageAheadPart = std::size_t{2} << 20;
 
 // Asks that the pages of the `bytes` bytes at `p` be given now, as for a
 // write. A request only: where the system refuses, pages come by faults.

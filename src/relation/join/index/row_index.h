@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "relation/huge_pages.h"
 #include "relation/join/plan/join_plan.h"
 #include "relation/parallel/pool.h"
 #include "relation/tabla.h"
+#include "relation/unset_values.h"
 
 namespace natjoin {
 
@@ -32,7 +32,7 @@ struct IndexTable {
   // columns, all usable rows.
   std::vector<RowStart> rows;
   std::vector<uint32_t> groupStart;  // larger group g is rows[groupStart[g], groupStart[g + 1])
-  std::vector<uint64_t, HugePages<uint64_t>> slots;  // see index_slots.h; 0 is a free slot
+  std::vector<uint64_t, UnsetValues<uint64_t>> slots;  // see index_slots.h; 0 is a free slot
   // The slots are cut into regionMask + 1 regions of regionSlots slots each,
   // the first regionHomes of them homes (see index_slots.h).
   std::size_t regionSlots = 0;
