@@ -14,8 +14,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "relation/page_ahead.h"
-
 namespace natjoin {
 
 template <typename T>
@@ -64,32 +62,6 @@ class GrowingArray {
     if (n > 0) std::memcpy(items_ + size_, values, n * sizeof(T));
     size_ += n;
   }
-  // The values up to the `n`th are about to be written, front to back: when
-  // they reach into a new step of kPageAheadStep bytes, a large array takes
-  // the pages up to the end of the step after, ahead of the writes
-  // (relation/page_ahead.h), from where the last call stopped when n leaps
-  // past it. Nothing is kept of what was taken: a step may be asked for
-  // twice, which costs a look at pages already there, so an array of a
-  // short block stays the size it was.
-  void readyToWrite(std::size_t n) {
-#if defined(NATJOIN_PAGE_AHEAD)
-    constexpr std::size_t kStep = kPageAheadStep / sizeof(T);
-    if (n / kStep != size_ / kStep && capacity_ * sizeof(T) >= kPageAheadFrom) {
-      const std::size_t from = std::min(n, (size_ / kStep + 2) * kStep);
-      const std::size_t end = std::min(capacity_, (n / kStep + 2) * kStep);
-      if (end > from) takePagesAhead(items_ + from, (end - from) * sizeof(T));
-    }
-#else
-    (void)n;
-#endif
-  }
-  // A large array gives back the pages of the room past the values, which
-  // readyToWrite took and nothing wrote; the room stays.
-  void givePagesAhead() {
-    const std::size_t room = capacity_ * sizeof(T);
-    if (room > size_ * sizeof(T) && room >= kPageAheadFrom)
-      givePagesBack(items_ + size_, room - size_ * sizeof(T));
-  }
   void assign(std::size_t n, T value) {
     resize(n);
     std::fill(items_, items_ + n, value);
@@ -101,9 +73,7 @@ class GrowingArray {
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
   }
-  void grow(std::size_t extra) {
-    reserve(std::max(size_ + extra, 2 * capacity_));
-  }
+  void grow(std::size_t extra) { reserve(std::max(size_ + extra, 2 * capacity_)); }
   // Room for `n` values, by realloc.
   void reallocate(std::size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -117,9 +87,7 @@ class GrowingArray {
     }
     capacity_ = n;
   }
-  void release() noexcept {
-    std::free(items_);
-  }
+  void release() noexcept { std::free(items_); }
 
   T* items_ = nullptr;
   std::size_t size_ = 0;

@@ -24,7 +24,6 @@ bool reserveText(MatrixBuilder& b, std::size_t extra) {
     if (needed > b.byteLimit || other > b.byteLimit - needed) return refuse(b);
     text.reserve(std::min(std::max(needed, 2 * text.capacity()), b.byteLimit - other));
   }
-  text.readyToWrite(text.size() + extra);
   return true;
 }
 
@@ -52,11 +51,9 @@ void giveBackSpare(Array& a, std::size_t bytes, std::size_t slack) {
   if (bytes < kLargeArray && a.capacity() - a.size() > a.size() / 8 + slack) a.shrink_to_fit();
 }
 
-// The marks, 8 bytes per 32 rows, are copied quickly. A large text gives
-// back the pages it took ahead of writes that did not come.
+// The marks, 8 bytes per 32 rows, are copied quickly.
 void giveBackSpare(Matrix& m) {
   giveBackSpare(m.text, m.text.capacity(), 64);
-  m.text.givePagesAhead();
   m.rows.shrinkToFit();
 }
 
@@ -170,7 +167,6 @@ bool reserveMarks(MatrixBuilder& b, std::size_t rows) {
 PlainLines addPlainLines(MatrixBuilder& b, std::string_view text, std::size_t mostLines) {
   const std::string_view piece = plainPiece(b, text);
   if (piece.empty()) return {};
-  b.matrix.text.readyToWrite(b.matrix.text.size() + piece.size());
   return cutPlainLines(b, piece, mostLines);
 }
 

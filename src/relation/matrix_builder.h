@@ -28,9 +28,6 @@ struct MatrixBuilder {
   std::size_t lineCommas = 0;
   bool lineInnerBlank = false;
   bool lineSlipBytes = false;  // a byte that a slip may show in (holdsSlipBytes)
-  // Bytes of the text's room whose pages the workers of a pool took
-  // ahead (matrix_morsels.h); a hint only: the pages may have gone since.
-  std::size_t pagedTo = 0;
 };
 
 // Starts a matrix of `colNumber` cells per row that may take `byteLimit`

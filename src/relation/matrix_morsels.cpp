@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "relation/page_ahead.h"
 #include "relation/plain_line.h"
 
 namespace natjoin {
@@ -80,41 +79,6 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
   return taken;
 }
 
-// The text's pages are taken ahead by the workers at once, a part each,
-// whenever the cut comes within a part of those taken before:
-// fresh pages, which a virtual machine may give slowly, then come on many
-// workers rather than one at a time on the reading thread. At most an
-// eighth of the text so far is taken ahead, so that a block's peak memory
-// grows by no more; what is taken past its end is given back when the
-// matrix is finished.
-struct PagesAhead {
-  std::size_t from = 0;   // the text's bytes [from, from + parts * kPageAheadPart)
-  std::size_t parts = 0;  // each taken by one task
-};
-
-PagesAhead pagesAhead([[maybe_unused]] MatrixBuilder& b, [[maybe_unused]] std::size_t pieceEnd,
-                      [[maybe_unused]] int32_t workers) {
-#if defined(NATJOIN_PAGE_AHEAD)
-  const std::size_t room = b.matrix.text.capacity();
-  if (room < kPageAheadFrom || pieceEnd + kPageAheadPart <= b.pagedTo) return {};
-  const std::size_t from =
-      std::max(b.pagedTo, b.matrix.text.size() / kPageAheadPart * kPageAheadPart);
-  if (from >= room) return {};
-  const std::size_t most = std::max<std::size_t>(1, b.matrix.text.size() / 8 / kPageAheadPart);
-  const std::size_t parts =
-      std::min({static_cast<std::size_t>(workers), most, (room - from - 1) / kPageAheadPart + 1});
-  b.pagedTo = std::min(room, from + parts * kPageAheadPart);
-  return {from, parts};
-#else
-  return {};
-#endif
-}
-
-void takePart(GrowingArray<char>& text, const PagesAhead& ahead, std::size_t part) {
-  const std::size_t from = ahead.from + part * kPageAheadPart;
-  takePagesAhead(text.data() + from, std::min(kPageAheadPart, text.capacity() - from));
-}
-
 }  // namespace
 
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
@@ -128,14 +92,10 @@ PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
   std::vector<CutMorsel> morsels = splitAtLineEnds(piece, morselBytes);
   GrowingArray<char>& cells = b.matrix.text;
   const std::size_t start = cells.size();
-  const PagesAhead ahead = pagesAhead(b, start + piece.size(), pool.workers());
   cells.resize(start + piece.size());  // within the room: plainPiece keeps to it
   char* const base = cells.data() + start;
-  const std::size_t tasks = ahead.parts + morsels.size();
-  pool.forEachMorsel(static_cast<int64_t>(tasks), [&](int64_t task, int32_t) {
-    const auto t = static_cast<std::size_t>(task);
-    if (t < ahead.parts) return takePart(cells, ahead, t);
-    cutMorsel(morsels[t - ahead.parts], base, b.colNumber);
+  pool.forEachMorsel(static_cast<int64_t>(morsels.size()), [&](int64_t m, int32_t) {
+    cutMorsel(morsels[static_cast<std::size_t>(m)], base, b.colNumber);
   });
   const std::size_t used = morselsTaken(morsels);
   std::size_t rows = 0;

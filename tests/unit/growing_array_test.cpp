@@ -8,15 +8,13 @@
 namespace natjoin {
 namespace {
 
-// Text that grows past the size that takes pages ahead, to megabytes,
-// keeps every byte.
+// Text that grows by realloc, to megabytes, keeps every byte.
 TEST(GrowingArray, GrowingTextKeepsItsBytes) {
   GrowingArray<char> text;
   std::vector<char> piece(std::size_t{1} << 20);
   std::size_t pieces = 0;
   while (text.size() < (std::size_t{8} << 20)) {
     std::fill(piece.begin(), piece.end(), static_cast<char>('a' + pieces % 26));
-    text.readyToWrite(text.size() + piece.size());
     text.append(piece.data(), piece.size());
     ++pieces;
   }

@@ -1,6 +1,5 @@
 #include "relation/matrix_builder.h"
 #include "relation/matrix_morsels.h"
-#include "relation/page_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -258,9 +257,8 @@ TEST(MatrixBuilder, PlainLinesAtOnceEqualLinesOneByOne) {
   }
 }
 
-// A block of megabytes, taken a megabyte at a time as the reader does: the
-// workers take the text's pages ahead while they cut, and the matrix is
-// the one that lines one by one make.
+// A block of megabytes, taken a megabyte at a time as the reader does, on
+// four workers: the matrix is the one that lines one by one make.
 TEST(MatrixBuilder, LargeBlockOnManyWorkersEqualsLinesOneByOne) {
 #if defined(NATJOIN_NO_PLAIN_LINES)
   GTEST_SKIP() << "plain lines are cut one by one in this build";
@@ -294,9 +292,6 @@ TEST(MatrixBuilder, LargeBlockOnManyWorkersEqualsLinesOneByOne) {
   ASSERT_EQ(many.matrix.rows.rows(), one.matrix.rows.rows());
   for (std::size_t r = 0; r <= one.matrix.rows.rows(); r += 997)
     ASSERT_EQ(rowStartIn(many.matrix, 2, r), rowStartIn(one.matrix, 2, r)) << "row " << r;
-#if defined(NATJOIN_PAGE_AHEAD)
-  EXPECT_GT(many.pagedTo, std::size_t{1} << 20);  // pages were taken ahead
-#endif
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "relation/join/index/index_slots.h"
 #include "relation/join/prefetch.h"
-#include "relation/page_ahead.h"
 
 namespace natjoin {
 
@@ -189,11 +188,9 @@ int64_t buildRound(Build& b, int64_t first, bool firstRound) {
     const auto region = static_cast<std::size_t>(r);
     // Each region's slots are cleared by the worker that fills them first,
     // so that the table's pages are taken by every worker at once.
-    if (firstRound) {
-      uint64_t* slots = &b.index.table->slots[region * b.layout.regionSlots()];
-      takePagesAhead(slots, b.layout.regionSlots() * sizeof(uint64_t));
-      std::memset(slots, 0, b.layout.regionSlots() * sizeof(uint64_t));
-    }
+    if (firstRound)
+      std::memset(&b.index.table->slots[region * b.layout.regionSlots()], 0,
+                  b.layout.regionSlots() * sizeof(uint64_t));
     for (int64_t m = 0; m < morsels; ++m)
       insertBucket(b, region, b.buckets[static_cast<std::size_t>(m) * regions + region]);
   });
