@@ -87,12 +87,14 @@ constexpr EightBit kWindows1250[] = {
     {0xFE, "\xC5\xA3"},
 };
 
+// A character's bytes and what stands for it.
+struct Replacement {
+  std::string_view bytes, meant;
+};
+
 // Characters that PDFs and word processors put where a writer typed a
 // plain one.
-struct Typographic {
-  std::string_view bytes, plain;
-};
-constexpr Typographic kTypographic[] = {
+constexpr Replacement kTypographic[] = {
     {"\xE2\x80\x90", "-"},   {"\xE2\x80\x91", "-"},   {"\xE2\x80\x92", "-"},
     {"\xE2\x80\x93", "-"},   {"\xE2\x80\x94", "-"},   {"\xE2\x88\x92", "-"},
     {"\xE2\x80\x98", "'"},   {"\xE2\x80\x99", "'"},   {"\xE2\x80\x9A", "'"},
@@ -104,6 +106,24 @@ constexpr Typographic kTypographic[] = {
 
 bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) {
   return text.substr(at, prefix.size()) == prefix;
+}
+
+// `text` with each character of `table` replaced by what stands for it.
+template <std::size_t N>
+std::string replaced(std::string_view text, const Replacement (&table)[N]) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto found = std::find_if(std::begin(table), std::end(table), [&](const Replacement& r) {
+      return startsWith(text, i, r.bytes);
+    });
+    if (found == std::end(table)) {
+      out += text[i++];
+    } else {
+      out += found->meant;
+      i += found->bytes.size();
+    }
+  }
+  return out;
 }
 
 std::string decomposed(std::string_view text) {
@@ -128,43 +148,16 @@ std::string decomposed(std::string_view text) {
 // O and u with tilde or circumflex, composed, which a Latin-1 keyboard
 // offers for the Hungarian double acute, as the double acute letters.
 std::string withDoubleAcutes(std::string_view text) {
-  struct LookAlike {
-    std::string_view bytes, meant;
-  };
-  constexpr LookAlike kLookAlikes[] = {
+  constexpr Replacement kLookAlikes[] = {
       {"\xC3\xB5", "\xC5\x91"}, {"\xC3\xB4", "\xC5\x91"}, {"\xC3\xBB", "\xC5\xB1"},
       {"\xC5\xA9", "\xC5\xB1"}, {"\xC3\x95", "\xC5\x90"}, {"\xC3\x94", "\xC5\x90"},
       {"\xC3\x9B", "\xC5\xB0"}, {"\xC5\xA8", "\xC5\xB0"},
   };
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto found =
-        std::find_if(std::begin(kLookAlikes), std::end(kLookAlikes),
-                     [&](const LookAlike& l) { return startsWith(text, i, l.bytes); });
-    if (found == std::end(kLookAlikes)) {
-      out += text[i++];
-    } else {
-      out += found->meant;
-      i += found->bytes.size();
-    }
-  }
-  return out;
+  return replaced(text, kLookAlikes);
 }
 
 std::string plainPunctuation(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto found =
-        std::find_if(std::begin(kTypographic), std::end(kTypographic),
-                     [&](const Typographic& t) { return startsWith(text, i, t.bytes); });
-    if (found == std::end(kTypographic)) {
-      out += text[i++];
-    } else {
-      out += found->plain;
-      i += found->bytes.size();
-    }
-  }
-  return out;
+  return replaced(text, kTypographic);
 }
 
 // Bytes that Windows-1250 leaves unassigned, or gives to signs, are taken
