@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/slips.h"
+#include "text/strings.h"
 
 namespace natjoin {
 
@@ -16,17 +17,10 @@ bool isWordBreak(char c) {
 
 std::vector<std::string_view> wordsOf(std::string_view text) {
   std::vector<std::string_view> out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (isWordBreak(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < text.size() && !isWordBreak(text[end]))
-      ++end;
-    out.push_back(text.substr(i, end - i));
-    i = end;
-  }
+  forEachWord(text, isWordBreak, [&](std::string_view word) {
+    out.push_back(word);
+    return true;
+  });
   return out;
 }
 

@@ -60,19 +60,10 @@ struct Words {
 
 Words words(std::string_view text) {
   Words out;
-  std::size_t i = 0;
-  while (i < text.size() && out.size <= out.w.size()) {
-    if (isWordBreak(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < text.size() && !isWordBreak(text[end]))
-      ++end;
-    if (out.size < out.w.size()) out.w[out.size] = text.substr(i, end - i);
-    ++out.size;
-    i = end;
-  }
+  forEachWord(text, isWordBreak, [&](std::string_view word) {
+    if (out.size < out.w.size()) out.w[out.size] = word;
+    return ++out.size <= out.w.size();
+  });
   return out;
 }
 

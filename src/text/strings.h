@@ -33,4 +33,21 @@ void appendRemovingAll(std::string& out, std::string_view text, std::string_view
 //   replaceES("R1 (a int, b char(20))") == "R1aint,bchar20),"
 std::string replaceES(std::string_view text);
 
+// Calls onWord(word) for each run of bytes between breaks (the bytes for
+// which isBreak holds), left to right, for as long as it returns true.
+template <typename IsBreak, typename OnWord>
+void forEachWord(std::string_view text, IsBreak isBreak, OnWord onWord) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (isBreak(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !isBreak(text[end]))
+      ++end;
+    if (!onWord(text.substr(i, end - i))) return;
+    i = end;
+  }
+}
+
 }  // namespace natjoin
