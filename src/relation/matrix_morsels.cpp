@@ -82,7 +82,7 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
 }  // namespace
 
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
-                           std::size_t mostLines) {
+                           std::size_t mostLines, const std::function<void()>& beside) {
   const auto morselBytes = static_cast<std::size_t>(pool.morselSize(kCutMorselBytes));
   if (pool.workers() < 2 || text.size() < 2 * morselBytes) return addPlainLines(b, text, mostLines);
   const std::string_view piece = plainPiece(b, text);
@@ -94,8 +94,13 @@ PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
   const std::size_t start = cells.size();
   cells.resize(start + piece.size());  // within the room: plainPiece keeps to it
   char* const base = cells.data() + start;
-  pool.forEachMorsel(static_cast<int64_t>(morsels.size()), [&](int64_t m, int32_t) {
-    cutMorsel(morsels[static_cast<std::size_t>(m)], base, b.colNumber);
+  // The task beside, if any, is the first morsel, so that it starts at once.
+  const int64_t first = beside ? 1 : 0;
+  pool.forEachMorsel(first + static_cast<int64_t>(morsels.size()), [&](int64_t m, int32_t) {
+    if (m < first)
+      beside();
+    else
+      cutMorsel(morsels[static_cast<std::size_t>(m - first)], base, b.colNumber);
   });
   const std::size_t used = morselsTaken(morsels);
   std::size_t rows = 0;

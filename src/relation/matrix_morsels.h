@@ -6,6 +6,7 @@
 // before it leave them. The matrix is the same as addPlainLines makes.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "relation/matrix_builder.h"
@@ -18,8 +19,10 @@ namespace natjoin {
 constexpr std::size_t kCutMorselBytes = std::size_t{1} << 16;
 
 // addPlainLines on the workers of `pool`, for text of two morsels or more
-// and a pool of more than one worker; addPlainLines itself otherwise.
+// and a pool of more than one worker; addPlainLines itself otherwise. When
+// the lines are cut on the workers, one of them runs `beside` meanwhile,
+// which must not touch `text` or the matrix.
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
-                           std::size_t mostLines);
+                           std::size_t mostLines, const std::function<void()>& beside = {});
 
 }  // namespace natjoin

@@ -14,15 +14,65 @@ namespace {
 constexpr std::size_t kFirstChunk = 1 << 12;
 constexpr std::size_t kChunk = 1 << 20;
 
+// Bytes read ahead go behind this much room, where the unread bytes of
+// the buffer before (most often part of one line) are put in front of them.
+constexpr std::size_t kAheadRoom = 1 << 16;
+
+// What one read from the stream met.
+struct Read {
+  std::size_t bytes = 0;
+  bool ended = false;  // nothing more to come
+  bool bad = false;    // the stream failed
+  int error = 0;
+};
+
+Read readStream(LineReader& r, char* to, std::size_t want) {
+  errno = 0;
+  r.in->read(to, static_cast<std::streamsize>(want));
+  Read got{static_cast<std::size_t>(r.in->gcount()), false, r.in->bad(), errno};
+  got.ended = got.bytes == 0 || !*r.in;
+  return got;
+}
+
 // A read that fails part-way loses its byte count inside the stream, so
 // whether anything was read is told by the stream's position as well.
-void noteFailure(LineReader& r) {
+void noteFailure(LineReader& r, int error) {
   r.failed = true;
-  r.error = errno;
+  r.error = error;
   r.in->clear();
   const std::streamoff position = r.in->tellg();
   if (position > 0) r.bytesRead = std::max<uint64_t>(r.bytesRead, static_cast<uint64_t>(position));
   r.in->setstate(std::ios::badbit);
+}
+
+// Up to `want` bytes into `to`: those read ahead first, then the stream's.
+// What the read ahead met counts once its bytes are all taken.
+Read readSome(LineReader& r, char* to, std::size_t want) {
+  if (!r.aheadPending) return readStream(r, to, want);
+  const std::size_t n = std::min(want, r.aheadTo - r.aheadFrom);
+  std::memcpy(to, r.other.get() + r.aheadFrom, n);
+  r.aheadFrom += n;
+  Read got{n, false, false, 0};
+  if (r.aheadFrom == r.aheadTo) {
+    r.aheadPending = false;
+    got = {n, r.aheadEnded, r.aheadBad, r.aheadError};
+    if (n == 0 && !got.ended) return readStream(r, to, want);
+  }
+  return got;
+}
+
+void take(LineReader& r, const Read& got) {
+  r.end += got.bytes;
+  r.bytesRead += got.bytes;
+  if (got.bad) noteFailure(r, got.error);
+  if (got.ended) r.atEnd = true;
+}
+
+void writeDeferred(LineReader& r) {
+  if (r.deferredTo > r.deferredFrom)
+    writeLines(*r.copy,
+               std::string_view(r.other.get() + r.deferredFrom, r.deferredTo - r.deferredFrom));
+  r.deferredFrom = r.deferredTo = 0;
 }
 
 // Doubles the buffer, up to the budget; false when it is there already.
@@ -39,9 +89,32 @@ bool grow(LineReader& r) {
   return true;
 }
 
+// Takes the bytes read ahead as the buffer, with the unread bytes put in
+// front of them, when there is room for those; the copy still pending in
+// the buffer is written later, from the other buffer. False when the
+// bytes read ahead are to be taken as a read.
+bool swapBuffers(LineReader& r) {
+  const std::size_t unread = r.end - r.begin;
+  if (!r.aheadPending || unread > r.aheadFrom) return false;
+  char* front = r.other.get() + r.aheadFrom - unread;
+  std::memcpy(front, r.buffer.get() + r.begin, unread);
+  r.deferredFrom = r.copyFrom;
+  r.deferredTo = r.copyTo;
+  std::swap(r.buffer, r.other);
+  std::swap(r.capacity, r.otherCapacity);
+  r.begin = r.copyFrom = r.copyTo = r.aheadFrom - unread;
+  r.end = r.aheadFrom;
+  r.aheadPending = false;
+  take(r, {r.aheadTo - r.aheadFrom, r.aheadEnded, r.aheadBad, r.aheadError});
+  return true;
+}
+
 // Moves the unread bytes to the front, grows the buffer when they fill it,
 // and reads more. Returns false when nothing more could be read.
 bool refill(LineReader& r) {
+  writeDeferred(r);
+  const uint64_t before = r.bytesRead;
+  if (swapBuffers(r)) return r.bytesRead > before;
   flushCopy(r);
   char* bytes = r.buffer.get();
   std::memmove(bytes, bytes + r.begin, r.end - r.begin);
@@ -56,13 +129,8 @@ bool refill(LineReader& r) {
   // At most kChunk bytes at once, so that a buffer grown for a long line
   // holds in memory only what it has read.
   const std::size_t want = std::min(r.capacity - r.end, kChunk);
-  r.in->read(r.buffer.get() + r.end, static_cast<std::streamsize>(want));
-  const std::size_t got = static_cast<std::size_t>(r.in->gcount());
-  r.end += got;
-  r.bytesRead += got;
-  if (r.in->bad()) noteFailure(r);
-  if (got == 0 || !*r.in) r.atEnd = true;
-  return got > 0;
+  take(r, readSome(r, r.buffer.get() + r.end, want));
+  return r.bytesRead > before;
 }
 
 // Hands out buffer[begin, begin + size) as the next line, without one
@@ -107,9 +175,9 @@ bool nextLine(LineReader& r, std::string_view& line) {
       r.begin = r.end;
       return true;
     }
-    scanned = r.end - r.begin;
-    errno = 0;
+    const std::size_t unread = r.end - r.begin;
     refill(r);
+    scanned = r.begin + unread;
   }
 }
 
@@ -144,9 +212,34 @@ void passLines(LineReader& r, std::size_t bytes, uint64_t lines) {
 }
 
 void flushCopy(LineReader& r) {
+  writeDeferred(r);
   if (r.copyTo > r.copyFrom)
     writeLines(*r.copy, std::string_view(r.buffer.get() + r.copyFrom, r.copyTo - r.copyFrom));
   r.copyFrom = r.copyTo = 0;
+}
+
+}  // namespace natjoin
+
+namespace natjoin {
+
+void readAhead(LineReader& r) {
+  writeDeferred(r);
+  // Within a small budget the buffers' sizes tell which lines are too
+  // long, so none is taken that the reads alone would not take.
+  constexpr std::size_t kOther = kAheadRoom + kChunk;
+  if (r.atEnd || r.aheadPending || r.budget < kOther) return;
+  if (r.otherCapacity != kOther) {  // none yet, or one grown for a long line
+    r.other.reset(static_cast<char*>(std::malloc(kOther)));
+    r.otherCapacity = r.other ? kOther : 0;
+    if (!r.other) return;  // the reads go on without reading ahead
+  }
+  const Read got = readStream(r, r.other.get() + kAheadRoom, kChunk);
+  r.aheadFrom = kAheadRoom;
+  r.aheadTo = kAheadRoom + got.bytes;
+  r.aheadPending = true;
+  r.aheadEnded = got.ended;
+  r.aheadBad = got.bad;
+  r.aheadError = got.error;
 }
 
 }  // namespace natjoin

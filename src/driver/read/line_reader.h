@@ -13,6 +13,12 @@
 // The reader can copy the lines it hands out to a LineWriter, each line
 // followed by a line end. Lines that stand in the input exactly so (most
 // of them) are copied from the buffer in large pieces, not one by one.
+//
+// While other threads work on the lines of the buffer, one may call
+// readAhead: it writes the copy left from the buffer before and reads the
+// next bytes into a second buffer, which the next refill takes in place of
+// a read. The lines, the copy and the failures are the same whether or
+// not it is called.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +58,20 @@ struct LineReader {
   LineWriter* copy = nullptr;
   std::size_t copyFrom = 0;
   std::size_t copyTo = 0;
+  // The second buffer: other[deferredFrom, deferredTo) holds lines copied
+  // but not yet handed to `copy`, from before the buffers were swapped;
+  // other[aheadFrom, aheadTo) bytes read ahead, and `ahead` what that read
+  // met, until a refill takes them.
+  std::unique_ptr<char, FreeBytes> other;
+  std::size_t otherCapacity = 0;
+  std::size_t deferredFrom = 0;
+  std::size_t deferredTo = 0;
+  std::size_t aheadFrom = 0;
+  std::size_t aheadTo = 0;
+  bool aheadPending = false;  // a read ahead has been made and not all taken
+  bool aheadEnded = false;    // the stream had nothing more after it
+  bool aheadBad = false;      // the stream failed in it
+  int aheadError = 0;
 };
 
 // Reads `in`; copies to `copy`, when given, the lines passed to copyLine.
@@ -79,5 +99,11 @@ void passLines(LineReader& reader, std::size_t bytes, uint64_t lines);
 // Hands the lines copied so far to the copy's writer; done before the
 // buffer moves, and once the caller has copied its last line.
 void flushCopy(LineReader& reader);
+
+// Writes the copy left from the buffer before the last refill and reads
+// the next bytes of the input ahead, unless the input has ended. It may
+// run on another thread while others read the buffer's unread text, as
+// long as nothing else calls the reader or writes to its copy meanwhile.
+void readAhead(LineReader& reader);
 
 }  // namespace natjoin

@@ -1,6 +1,7 @@
 #include "driver/read/reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std:
   return true;
 }
 
+// While the workers cut lines, one of them writes the copy of the lines
+// before and reads the next bytes.
+std::function<void()> ahead(Reading& r) {
+#if defined(NATJOIN_NO_READ_AHEAD)
+  (void)r;
+  return {};
+#else
+  return [&r] { readAhead(r.lines); };
+#endif
+}
+
 // Lines taken one by one after a pass over the read buffer found few plain
 // lines: data lines that the checks look at, as lines with a character
 // beyond ASCII, would otherwise each be cut twice, in part.
@@ -96,7 +108,7 @@ void takePlainLines(Reading& r, BlockWatch& b, MatrixBuilder& builder, std::size
   if (!b.rowSeen) return;
   const std::string_view text = unreadText(r.lines);
   const PlainLines taken = r.pool != nullptr
-                               ? addPlainLinesOn(*r.pool, builder, text, kMaxCount - rows)
+                               ? addPlainLinesOn(*r.pool, builder, text, kMaxCount - rows, ahead(r))
                                : addPlainLines(builder, text, kMaxCount - rows);
   if (taken.lines < kFewPlainLines) oneByOne = kLinesOneByOne;
   if (taken.lines == 0) return;

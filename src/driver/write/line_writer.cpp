@@ -80,6 +80,13 @@ void writeLine(LineWriter& w, std::string_view text) {
 }
 
 void writeLines(LineWriter& w, std::string_view lines) {
+  // Many lines go to the stream from where they stand, not through the
+  // buffer, when no partial line waits in it.
+  if (lines.size() >= w.capacity / 2 && w.size == w.complete) {
+    passCompleteLines(w);
+    write(w, lines.data(), lines.size());
+    return;
+  }
   append(w, lines);
   w.complete = w.size;
   if (w.size >= w.capacity / 2) passCompleteLines(w);
