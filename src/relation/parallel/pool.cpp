@@ -149,7 +149,12 @@ void Pool::runThread(int32_t worker) {
     if (quit_) return;
     seen = generation_;
     Stage& stage = *stage_;
+    // The first thread up wakes the others, so that the caller starts on
+    // its morsel after one wake-up rather than after all of them.
+    const bool wakeOthers = !othersWoken_;
+    othersWoken_ = true;
     lock.unlock();
+    if (wakeOthers) wake_.notify_all();
     takeMorsels(stage, worker);
     lock.lock();
     if (--busy_ == 0) idle_.notify_one();
@@ -180,8 +185,9 @@ void Pool::run(Stage& stage) {
     stage_ = &stage;
     busy_ = static_cast<int32_t>(threads_.size());
     ++generation_;
+    othersWoken_ = false;
   }
-  if (shared) wake_.notify_all();
+  if (shared) wake_.notify_one();
   takeMorsels(stage, 0);
   if (shared) {
     std::unique_lock<std::mutex> lock(mutex_);

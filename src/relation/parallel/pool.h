@@ -136,8 +136,9 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   Stage* stage_ = nullptr;
-  uint64_t generation_ = 0;  // counts the stages handed out
-  int32_t busy_ = 0;         // threads still in the current stage
+  uint64_t generation_ = 0;   // counts the stages handed out
+  int32_t busy_ = 0;          // threads still in the current stage
+  bool othersWoken_ = false;  // a thread of the current stage has woken the rest
   bool quit_ = false;
   InOrder order_;
 };
