@@ -109,8 +109,10 @@ bool swapBuffers(LineReader& r) {
   return true;
 }
 
-// Moves the unread bytes to the front, grows the buffer when they fill it,
-// and reads more. Returns false when nothing more could be read.
+// Takes the bytes read ahead as the buffer when it can; otherwise moves
+// the unread bytes to the front, grows the buffer when they fill it, and
+// reads more, the bytes read ahead first. Returns false when nothing more
+// could be read.
 bool refill(LineReader& r) {
   writeDeferred(r);
   const uint64_t before = r.bytesRead;
@@ -217,10 +219,6 @@ void flushCopy(LineReader& r) {
     writeLines(*r.copy, std::string_view(r.buffer.get() + r.copyFrom, r.copyTo - r.copyFrom));
   r.copyFrom = r.copyTo = 0;
 }
-
-}  // namespace natjoin
-
-namespace natjoin {
 
 void readAhead(LineReader& r) {
   writeDeferred(r);

@@ -60,8 +60,8 @@ struct LineReader {
   std::size_t copyTo = 0;
   // The second buffer: other[deferredFrom, deferredTo) holds lines copied
   // but not yet handed to `copy`, from before the buffers were swapped;
-  // other[aheadFrom, aheadTo) bytes read ahead, and `ahead` what that read
-  // met, until a refill takes them.
+  // other[aheadFrom, aheadTo) bytes read ahead, and the `ahead` flags what
+  // that read met, until a refill takes them.
   std::unique_ptr<char, FreeBytes> other;
   std::size_t otherCapacity = 0;
   std::size_t deferredFrom = 0;
