@@ -97,6 +97,18 @@ struct Build {
   int64_t roundRows = 0;
 };
 
+// The hash of the key of `row`; a key of one cell is hashed where it
+// stands, without being gathered first.
+uint64_t hashOfKey(const RowIndex& index, std::string_view row, Scratch& own) {
+  if (index.keyCols.size() == 1) {
+    const std::string_view key = cellOf(row, index.keyCols[0]);
+    return hashKey(&key, 1);
+  }
+  own.keys.clear();
+  appendCellsAt(row, index.keyCols, own.keys, own.split);
+  return hashKey(own.keys.data(), index.keyCols.size());
+}
+
 // Hashes the keys of the usable rows `from` to `to` - 1 into the buckets
 // of morsel `m`.
 void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
@@ -108,9 +120,7 @@ void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
   const IndexTable& table = *index.table;
   for (RowCursor row(b.relation, from); row.number() < to; row.next()) {
     if (!selfPairsAgree(b.plan, row.row(), own.cells)) continue;
-    own.keys.clear();
-    appendCellsAt(row.row(), index.keyCols, own.keys, own.split);
-    const uint64_t hash = hashKey(own.keys.data(), index.keyCols.size());
+    const uint64_t hash = hashOfKey(index, row.row(), own);
     const std::size_t region = static_cast<std::size_t>(hash >> kRegionShift) & table.regionMask;
     buckets[region].push_back(
         {makeSlot(hash, row.start()), static_cast<uint32_t>(homeSlot(table, hash))});

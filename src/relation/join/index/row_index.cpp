@@ -1,7 +1,6 @@
 #include "relation/join/index/row_index.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "relation/join/index/index_build.h"
 #include "relation/join/index/index_slots.h"
@@ -11,31 +10,6 @@
 namespace natjoin {
 
 using namespace slots;
-
-static uint64_t mix(uint64_t h) {
-  h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 29);
-}
-
-// A fast hash of short texts; equal keys are still compared byte for byte.
-static uint64_t hashCell(std::string_view cell) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ cell.size();
-  const char* p = cell.data();
-  std::size_t n = cell.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = mix(h ^ word);
-  }
-  return mix(h ^ tailWord(p, n));
-}
-
-uint64_t hashKey(const std::string_view* key, std::size_t width) {
-  uint64_t h = 0;
-  for (std::size_t k = 0; k < width; ++k)
-    h = mix(h * 0xff51afd7ed558ccdull ^ hashCell(key[k]));
-  return h;
-}
 
 bool slots::keyMatches(const RowIndex& index, const Tabla& t, RowStart start,
                        const std::string_view* key) {

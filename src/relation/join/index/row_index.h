@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relation/join/index/key_hash.h"
 #include "relation/join/plan/join_plan.h"
 #include "relation/parallel/pool.h"
 #include "relation/tabla.h"
@@ -59,10 +60,6 @@ struct RowIndex {
 // below kMaxRowStart for a relation to be indexed.
 constexpr int kRowStartBits = 40;
 constexpr RowStart kMaxRowStart = (RowStart{1} << kRowStartBits) - 1;
-
-// A hash of the `width` cells of a key; keys of equal hash are still told
-// apart by their bytes.
-uint64_t hashKey(const std::string_view* key, std::size_t width);
 
 // Indexes the rows of `t` whose self-paired cells agree, by the cells of the
 // plan's key columns. Without key columns all those rows form one group; a
