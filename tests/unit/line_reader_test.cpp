@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <sstream>
-#include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <vector>
+
+#include "support/failing_stream.h"
 
 namespace natjoin {
 namespace {
@@ -121,23 +121,6 @@ TEST(LineReader, ReadingAheadGivesTheSameLinesAndCopy) {
     expectSameReading(readCopying(in, every), expected);
   }
 }
-
-// A stream buffer that gives `text` and then fails, as a device would.
-class FailingBuf : public std::streambuf {
- public:
-  explicit FailingBuf(std::string text) : text_(std::move(text)) {
-    setg(text_.data(), text_.data(), text_.data() + text_.size());
-  }
-
- protected:
-  int_type underflow() override { throw std::runtime_error("device error"); }
-  pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override {
-    return pos_type(gptr() - eback());
-  }
-
- private:
-  std::string text_;
-};
 
 // A failure met by a read ahead counts once the bytes before it are
 // taken: the reading fails, at the stream's position, and what it handed

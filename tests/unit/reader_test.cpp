@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
-#include <stdexcept>
-#include <streambuf>
-#include <utility>
 #include <vector>
 
 #include "driver/memory.h"
@@ -15,29 +12,12 @@
 #include "relation/join/join.h"
 #include "relation/matrix_builder.h"
 #include "relation_helpers.h"
+#include "support/failing_stream.h"
 #include "support/index_join.h"
 #include "support/literal_text.h"
 
 namespace natjoin {
 namespace {
-
-// A stream buffer that gives `text` and then fails as a device error would,
-// within the same read; like a file it knows how far it has got.
-class FailingBuf : public std::streambuf {
- public:
-  explicit FailingBuf(std::string text) : text_(std::move(text)) {
-    setg(text_.data(), text_.data(), text_.data() + text_.size());
-  }
-
- protected:
-  int_type underflow() override { throw std::runtime_error("device error"); }
-  pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override {
-    return pos_type(gptr() - eback());
-  }
-
- private:
-  std::string text_;
-};
 
 ReadStatus readFrom(std::istream& in, std::string& copy) {
   relNumber = 0;

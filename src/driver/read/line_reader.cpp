@@ -18,18 +18,10 @@ constexpr std::size_t kChunk = 1 << 20;
 // the buffer before (most often part of one line) are put in front of them.
 constexpr std::size_t kAheadRoom = 1 << 16;
 
-// What one read from the stream met.
-struct Read {
-  std::size_t bytes = 0;
-  bool ended = false;  // nothing more to come
-  bool bad = false;    // the stream failed
-  int error = 0;
-};
-
-Read readStream(LineReader& r, char* to, std::size_t want) {
+StreamRead readStream(LineReader& r, char* to, std::size_t want) {
   errno = 0;
   r.in->read(to, static_cast<std::streamsize>(want));
-  Read got{static_cast<std::size_t>(r.in->gcount()), false, r.in->bad(), errno};
+  StreamRead got{static_cast<std::size_t>(r.in->gcount()), false, r.in->bad(), errno};
   got.ended = got.bytes == 0 || !*r.in;
   return got;
 }
@@ -45,23 +37,26 @@ void noteFailure(LineReader& r, int error) {
   r.in->setstate(std::ios::badbit);
 }
 
+// `bytes` of those read ahead, with what their read met once they are the
+// last of them.
+StreamRead takenAhead(LineReader& r, std::size_t bytes) {
+  r.aheadFrom += bytes;
+  if (r.aheadFrom < r.aheadTo) return {bytes, false, false, 0};
+  r.aheadPending = false;
+  StreamRead met = r.aheadMet;
+  met.bytes = bytes;
+  return met;
+}
+
 // Up to `want` bytes into `to`: those read ahead first, then the stream's.
-// What the read ahead met counts once its bytes are all taken.
-Read readSome(LineReader& r, char* to, std::size_t want) {
+StreamRead readSome(LineReader& r, char* to, std::size_t want) {
   if (!r.aheadPending) return readStream(r, to, want);
   const std::size_t n = std::min(want, r.aheadTo - r.aheadFrom);
   std::memcpy(to, r.other.get() + r.aheadFrom, n);
-  r.aheadFrom += n;
-  Read got{n, false, false, 0};
-  if (r.aheadFrom == r.aheadTo) {
-    r.aheadPending = false;
-    got = {n, r.aheadEnded, r.aheadBad, r.aheadError};
-    if (n == 0 && !got.ended) return readStream(r, to, want);
-  }
-  return got;
+  return takenAhead(r, n);
 }
 
-void take(LineReader& r, const Read& got) {
+void take(LineReader& r, const StreamRead& got) {
   r.end += got.bytes;
   r.bytesRead += got.bytes;
   if (got.bad) noteFailure(r, got.error);
@@ -104,19 +99,16 @@ bool swapBuffers(LineReader& r) {
   std::swap(r.capacity, r.otherCapacity);
   r.begin = r.copyFrom = r.copyTo = r.aheadFrom - unread;
   r.end = r.aheadFrom;
-  r.aheadPending = false;
-  take(r, {r.aheadTo - r.aheadFrom, r.aheadEnded, r.aheadBad, r.aheadError});
+  take(r, takenAhead(r, r.aheadTo - r.aheadFrom));
   return true;
 }
 
 // Takes the bytes read ahead as the buffer when it can; otherwise moves
 // the unread bytes to the front, grows the buffer when they fill it, and
-// reads more, the bytes read ahead first. Returns false when nothing more
-// could be read.
-bool refill(LineReader& r) {
+// reads more, the bytes read ahead first.
+void refill(LineReader& r) {
   writeDeferred(r);
-  const uint64_t before = r.bytesRead;
-  if (swapBuffers(r)) return r.bytesRead > before;
+  if (swapBuffers(r)) return;
   flushCopy(r);
   char* bytes = r.buffer.get();
   std::memmove(bytes, bytes + r.begin, r.end - r.begin);
@@ -126,13 +118,12 @@ bool refill(LineReader& r) {
   if ((r.end == r.capacity || r.capacity < kChunk) && !grow(r) && r.end == r.capacity) {
     r.tooLong = true;
     r.atEnd = true;
-    return false;
+    return;
   }
   // At most kChunk bytes at once, so that a buffer grown for a long line
   // holds in memory only what it has read.
   const std::size_t want = std::min(r.capacity - r.end, kChunk);
   take(r, readSome(r, r.buffer.get() + r.end, want));
-  return r.bytesRead > before;
 }
 
 // Hands out buffer[begin, begin + size) as the next line, without one
@@ -231,13 +222,10 @@ void readAhead(LineReader& r) {
     r.otherCapacity = r.other ? kOther : 0;
     if (!r.other) return;  // the reads go on without reading ahead
   }
-  const Read got = readStream(r, r.other.get() + kAheadRoom, kChunk);
+  r.aheadMet = readStream(r, r.other.get() + kAheadRoom, kChunk);
   r.aheadFrom = kAheadRoom;
-  r.aheadTo = kAheadRoom + got.bytes;
+  r.aheadTo = kAheadRoom + r.aheadMet.bytes;
   r.aheadPending = true;
-  r.aheadEnded = got.ended;
-  r.aheadBad = got.bad;
-  r.aheadError = got.error;
 }
 
 }  // namespace natjoin

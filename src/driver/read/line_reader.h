@@ -35,6 +35,14 @@ struct FreeBytes {
   void operator()(char* bytes) const { std::free(bytes); }
 };
 
+// What one read from the stream met.
+struct StreamRead {
+  std::size_t bytes = 0;
+  bool ended = false;  // nothing more to come
+  bool bad = false;    // the stream failed
+  int error = 0;       // errno of the failure
+};
+
 struct LineReader {
   std::istream* in = nullptr;
   std::unique_ptr<char, FreeBytes> buffer;
@@ -60,18 +68,16 @@ struct LineReader {
   std::size_t copyTo = 0;
   // The second buffer: other[deferredFrom, deferredTo) holds lines copied
   // but not yet handed to `copy`, from before the buffers were swapped;
-  // other[aheadFrom, aheadTo) bytes read ahead, and the `ahead` flags what
-  // that read met, until a refill takes them.
+  // other[aheadFrom, aheadTo) bytes read ahead, and `aheadMet` what that
+  // read met, while `aheadPending`, until a refill takes them.
   std::unique_ptr<char, FreeBytes> other;
   std::size_t otherCapacity = 0;
   std::size_t deferredFrom = 0;
   std::size_t deferredTo = 0;
   std::size_t aheadFrom = 0;
   std::size_t aheadTo = 0;
-  bool aheadPending = false;  // a read ahead has been made and not all taken
-  bool aheadEnded = false;    // the stream had nothing more after it
-  bool aheadBad = false;      // the stream failed in it
-  int aheadError = 0;
+  bool aheadPending = false;
+  StreamRead aheadMet;
 };
 
 // Reads `in`; copies to `copy`, when given, the lines passed to copyLine.
