@@ -82,7 +82,8 @@ PlainLines joinMorsels(MatrixBuilder& b, std::vector<CutMorsel>& morsels, std::s
 }  // namespace
 
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
-                           std::size_t mostLines, const std::function<void()>& beside) {
+                           std::size_t mostLines,
+                           const std::vector<std::function<void()>>& beside) {
   const auto morselBytes = static_cast<std::size_t>(pool.morselSize(kCutMorselBytes));
   if (pool.workers() < 2 || text.size() < 2 * morselBytes) return addPlainLines(b, text, mostLines);
   const std::string_view piece = plainPiece(b, text);
@@ -94,11 +95,11 @@ PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
   const std::size_t start = cells.size();
   cells.resize(start + piece.size());  // within the room: plainPiece keeps to it
   char* const base = cells.data() + start;
-  // The task beside, if any, is the first morsel, so that it starts at once.
-  const int64_t first = beside ? 1 : 0;
+  // The tasks beside are the first morsels, so that they start at once.
+  const auto first = static_cast<int64_t>(beside.size());
   pool.forEachMorsel(first + static_cast<int64_t>(morsels.size()), [&](int64_t m, int32_t) {
     if (m < first)
-      beside();
+      beside[static_cast<std::size_t>(m)]();
     else
       cutMorsel(morsels[static_cast<std::size_t>(m - first)], base, b.colNumber);
   });

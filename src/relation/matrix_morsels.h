@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "relation/matrix_builder.h"
 #include "relation/parallel/pool.h"
@@ -20,9 +21,10 @@ constexpr std::size_t kCutMorselBytes = std::size_t{1} << 16;
 
 // addPlainLines on the workers of `pool`, for text of two morsels or more
 // and a pool of more than one worker; addPlainLines itself otherwise. When
-// the lines are cut on the workers, one of them runs `beside` meanwhile,
-// which must not touch `text` or the matrix.
+// the lines are cut on the workers, each task of `beside` runs meanwhile
+// on one of them; those tasks must not touch `text` or the matrix.
 PlainLines addPlainLinesOn(Pool& pool, MatrixBuilder& b, std::string_view text,
-                           std::size_t mostLines, const std::function<void()>& beside = {});
+                           std::size_t mostLines,
+                           const std::vector<std::function<void()>>& beside = {});
 
 }  // namespace natjoin

@@ -63,9 +63,9 @@ struct Reading {
   uint64_t lineNumber = 0;
 };
 
-// Reads `in`, copying every line, with readAhead called after every
-// `every`-th line (never for 0), as the workers' cut calls it between
-// lines.
+// Reads `in`, copying every line, with readAhead and writeBehind called
+// after every `every`-th line (never for 0), in either order, as the
+// workers' cut calls them between lines.
 Reading readCopying(std::istream& in, int every) {
   std::ostringstream out;
   LineWriter w = openWriter(out);
@@ -75,7 +75,14 @@ Reading readCopying(std::istream& in, int every) {
   for (int n = 1; nextLine(reader, line); ++n) {
     got.lines.emplace_back(line);
     copyLine(reader);
-    if (every > 0 && n % every == 0) readAhead(reader);
+    if (every == 0 || n % every != 0) continue;
+    if (n / every % 2 == 0) {
+      readAhead(reader);
+      writeBehind(reader);
+    } else {
+      writeBehind(reader);
+      readAhead(reader);
+    }
   }
   flushCopy(reader);
   flushWriter(w);

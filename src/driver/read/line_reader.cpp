@@ -40,8 +40,8 @@ void noteFailure(LineReader& r, int error) {
 // `bytes` of those read ahead, with what their read met once they are the
 // last of them.
 StreamRead takenAhead(LineReader& r, std::size_t bytes) {
-  r.aheadFrom += bytes;
-  if (r.aheadFrom < r.aheadTo) return {bytes, false, false, 0};
+  r.ahead.from += bytes;
+  if (r.ahead.from < r.ahead.to) return {bytes, false, false, 0};
   r.aheadPending = false;
   StreamRead met = r.aheadMet;
   met.bytes = bytes;
@@ -51,8 +51,8 @@ StreamRead takenAhead(LineReader& r, std::size_t bytes) {
 // Up to `want` bytes into `to`: those read ahead first, then the stream's.
 StreamRead readSome(LineReader& r, char* to, std::size_t want) {
   if (!r.aheadPending) return readStream(r, to, want);
-  const std::size_t n = std::min(want, r.aheadTo - r.aheadFrom);
-  std::memcpy(to, r.other.get() + r.aheadFrom, n);
+  const std::size_t n = std::min(want, r.ahead.to - r.ahead.from);
+  std::memcpy(to, r.ahead.bytes.get() + r.ahead.from, n);
   return takenAhead(r, n);
 }
 
@@ -61,13 +61,6 @@ void take(LineReader& r, const StreamRead& got) {
   r.bytesRead += got.bytes;
   if (got.bad) noteFailure(r, got.error);
   if (got.ended) r.atEnd = true;
-}
-
-void writeDeferred(LineReader& r) {
-  if (r.deferredTo > r.deferredFrom)
-    writeLines(*r.copy,
-               std::string_view(r.other.get() + r.deferredFrom, r.deferredTo - r.deferredFrom));
-  r.deferredFrom = r.deferredTo = 0;
 }
 
 // Doubles the buffer, up to the budget; false when it is there already.
@@ -85,21 +78,26 @@ bool grow(LineReader& r) {
 }
 
 // Takes the bytes read ahead as the buffer, with the unread bytes put in
-// front of them, when there is room for those; the copy still pending in
-// the buffer is written later, from the other buffer. False when the
-// bytes read ahead are to be taken as a read.
+// front of them, when there is room for those: the buffer goes behind,
+// its pending copy to be written later, and the room behind, written
+// already, takes the next bytes read ahead. False when the bytes read
+// ahead are to be taken as a read.
 bool swapBuffers(LineReader& r) {
   const std::size_t unread = r.end - r.begin;
-  if (!r.aheadPending || unread > r.aheadFrom) return false;
-  char* front = r.other.get() + r.aheadFrom - unread;
-  std::memcpy(front, r.buffer.get() + r.begin, unread);
-  r.deferredFrom = r.copyFrom;
-  r.deferredTo = r.copyTo;
-  std::swap(r.buffer, r.other);
-  std::swap(r.capacity, r.otherCapacity);
-  r.begin = r.copyFrom = r.copyTo = r.aheadFrom - unread;
-  r.end = r.aheadFrom;
-  take(r, takenAhead(r, r.aheadTo - r.aheadFrom));
+  SpareBuffer& ahead = r.ahead;
+  if (!r.aheadPending || unread > ahead.from) return false;
+  const std::size_t begin = ahead.from - unread;
+  std::memcpy(ahead.bytes.get() + begin, r.buffer.get() + r.begin, unread);
+  std::swap(ahead.bytes, r.behind.bytes);
+  std::swap(ahead.capacity, r.behind.capacity);
+  std::swap(r.buffer, r.behind.bytes);
+  std::swap(r.capacity, r.behind.capacity);
+  r.behind.from = r.copyFrom;
+  r.behind.to = r.copyTo;
+  // ahead.from and ahead.to still name the bytes read ahead, now the buffer's.
+  r.begin = r.copyFrom = r.copyTo = begin;
+  r.end = ahead.from;
+  take(r, takenAhead(r, ahead.to - ahead.from));
   return true;
 }
 
@@ -107,7 +105,7 @@ bool swapBuffers(LineReader& r) {
 // the unread bytes to the front, grows the buffer when they fill it, and
 // reads more, the bytes read ahead first.
 void refill(LineReader& r) {
-  writeDeferred(r);
+  writeBehind(r);
   if (swapBuffers(r)) return;
   flushCopy(r);
   char* bytes = r.buffer.get();
@@ -205,26 +203,34 @@ void passLines(LineReader& r, std::size_t bytes, uint64_t lines) {
 }
 
 void flushCopy(LineReader& r) {
-  writeDeferred(r);
+  writeBehind(r);
   if (r.copyTo > r.copyFrom)
     writeLines(*r.copy, std::string_view(r.buffer.get() + r.copyFrom, r.copyTo - r.copyFrom));
   r.copyFrom = r.copyTo = 0;
 }
 
+void writeBehind(LineReader& r) {
+  SpareBuffer& behind = r.behind;
+  if (behind.to > behind.from)
+    writeLines(*r.copy,
+               std::string_view(behind.bytes.get() + behind.from, behind.to - behind.from));
+  behind.from = behind.to = 0;
+}
+
 void readAhead(LineReader& r) {
-  writeDeferred(r);
   // Within a small budget the buffers' sizes tell which lines are too
   // long, so none is taken that the reads alone would not take.
-  constexpr std::size_t kOther = kAheadRoom + kChunk;
-  if (r.atEnd || r.aheadPending || r.budget < kOther) return;
-  if (r.otherCapacity != kOther) {  // none yet, or one grown for a long line
-    r.other.reset(static_cast<char*>(std::malloc(kOther)));
-    r.otherCapacity = r.other ? kOther : 0;
-    if (!r.other) return;  // the reads go on without reading ahead
+  constexpr std::size_t kAhead = kAheadRoom + kChunk;
+  SpareBuffer& ahead = r.ahead;
+  if (r.atEnd || r.aheadPending || r.budget < kAhead) return;
+  if (ahead.capacity != kAhead) {  // none yet, or one grown for a long line
+    ahead.bytes.reset(static_cast<char*>(std::malloc(kAhead)));
+    ahead.capacity = ahead.bytes ? kAhead : 0;
+    if (!ahead.bytes) return;  // the reads go on without reading ahead
   }
-  r.aheadMet = readStream(r, r.other.get() + kAheadRoom, kChunk);
-  r.aheadFrom = kAheadRoom;
-  r.aheadTo = kAheadRoom + r.aheadMet.bytes;
+  r.aheadMet = readStream(r, ahead.bytes.get() + kAheadRoom, kChunk);
+  ahead.from = kAheadRoom;
+  ahead.to = kAheadRoom + r.aheadMet.bytes;
   r.aheadPending = true;
 }
 

@@ -14,11 +14,11 @@
 // followed by a line end. Lines that stand in the input exactly so (most
 // of them) are copied from the buffer in large pieces, not one by one.
 //
-// While other threads work on the lines of the buffer, one may call
-// readAhead: it writes the copy left from the buffer before and reads the
-// next bytes into a second buffer, which the next refill takes in place of
-// a read. The lines, the copy and the failures are the same whether or
-// not it is called.
+// While other threads work on the lines of the buffer, two more may write
+// the copy left from the buffer before (writeBehind) and read the next
+// bytes into another buffer (readAhead), which the next refill takes in
+// place of a read. The lines, the copy and the failures are the same
+// whether or not they are called.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,14 @@ struct StreamRead {
   bool ended = false;  // nothing more to come
   bool bad = false;    // the stream failed
   int error = 0;       // errno of the failure
+};
+
+// A buffer of the reader's beside the one it hands lines out from.
+struct SpareBuffer {
+  std::unique_ptr<char, FreeBytes> bytes;
+  std::size_t capacity = 0;
+  std::size_t from = 0;  // bytes [from, to) are held for the reader
+  std::size_t to = 0;
 };
 
 struct LineReader {
@@ -66,16 +74,12 @@ struct LineReader {
   LineWriter* copy = nullptr;
   std::size_t copyFrom = 0;
   std::size_t copyTo = 0;
-  // The second buffer: other[deferredFrom, deferredTo) holds lines copied
-  // but not yet handed to `copy`, from before the buffers were swapped;
-  // other[aheadFrom, aheadTo) bytes read ahead, and `aheadMet` what that
-  // read met, while `aheadPending`, until a refill takes them.
-  std::unique_ptr<char, FreeBytes> other;
-  std::size_t otherCapacity = 0;
-  std::size_t deferredFrom = 0;
-  std::size_t deferredTo = 0;
-  std::size_t aheadFrom = 0;
-  std::size_t aheadTo = 0;
+  // Beside the buffer: `behind` holds lines copied but not yet handed to
+  // `copy`, from before the last refill; `ahead`, while `aheadPending`,
+  // bytes read ahead that a refill takes in place of a read, and
+  // `aheadMet` what that read met.
+  SpareBuffer behind;
+  SpareBuffer ahead;
   bool aheadPending = false;
   StreamRead aheadMet;
 };
@@ -106,10 +110,15 @@ void passLines(LineReader& reader, std::size_t bytes, uint64_t lines);
 // buffer moves, and once the caller has copied its last line.
 void flushCopy(LineReader& reader);
 
-// Writes the copy left from the buffer before the last refill and reads
-// the next bytes of the input ahead, unless the input has ended. It may
-// run on another thread while others read the buffer's unread text, as
-// long as nothing else calls the reader or writes to its copy meanwhile.
+// The two below may each run on a thread of its own, both at once, while
+// others read the buffer's unread text, as long as nothing else calls the
+// reader or writes to its copy meanwhile.
+
+// Writes the copy left from the buffer before the last refill.
+void writeBehind(LineReader& reader);
+
+// Reads the next bytes of the input ahead, unless the input has ended or
+// bytes read ahead still wait.
 void readAhead(LineReader& reader);
 
 }  // namespace natjoin

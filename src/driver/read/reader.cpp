@@ -80,13 +80,13 @@ bool takeDataLine(MatrixBuilder& builder, InputWatch& watch, BlockWatch& b, std:
 }
 
 // While the workers cut lines, one of them writes the copy of the lines
-// before and reads the next bytes.
-std::function<void()> ahead(Reading& r) {
+// before, another reads the next bytes.
+std::vector<std::function<void()>> ahead(Reading& r) {
 #if defined(NATJOIN_NO_READ_AHEAD)
   (void)r;
   return {};
 #else
-  return [&r] { readAhead(r.lines); };
+  return {[&r] { writeBehind(r.lines); }, [&r] { readAhead(r.lines); }};
 #endif
 }
 
