@@ -88,10 +88,11 @@ bool swapBuffers(LineReader& r) {
   if (!r.aheadPending || unread > ahead.from) return false;
   const std::size_t begin = ahead.from - unread;
   std::memcpy(ahead.bytes.get() + begin, r.buffer.get() + r.begin, unread);
+  // The three buffers turn: ahead to the buffer, the buffer behind, behind ahead.
+  std::swap(r.buffer, ahead.bytes);
+  std::swap(r.capacity, ahead.capacity);
   std::swap(ahead.bytes, r.behind.bytes);
   std::swap(ahead.capacity, r.behind.capacity);
-  std::swap(r.buffer, r.behind.bytes);
-  std::swap(r.capacity, r.behind.capacity);
   r.behind.from = r.copyFrom;
   r.behind.to = r.copyTo;
   // ahead.from and ahead.to still name the bytes read ahead, now the buffer's.
@@ -223,7 +224,7 @@ void readAhead(LineReader& r) {
   constexpr std::size_t kAhead = kAheadRoom + kChunk;
   SpareBuffer& ahead = r.ahead;
   if (r.atEnd || r.aheadPending || r.budget < kAhead) return;
-  if (ahead.capacity != kAhead) {  // none yet, or one grown for a long line
+  if (ahead.capacity != kAhead) {  // none yet, or the first buffer, or one grown for a long line
     ahead.bytes.reset(static_cast<char*>(std::malloc(kAhead)));
     ahead.capacity = ahead.bytes ? kAhead : 0;
     if (!ahead.bytes) return;  // the reads go on without reading ahead
