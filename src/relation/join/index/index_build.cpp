@@ -48,13 +48,26 @@ struct Layout {
 // sorted into one bucket per region; then each region takes its buckets'
 // rows, morsel after morsel, so that a group's rows come in row order. A
 // round holds a morsel a worker, at least four: its hashed rows take
-// 256 KiB a morsel.
+// 256 KiB a morsel. A table larger than the caches takes rounds of many
+// more rows, so that a region's slots, once fetched, take several rows
+// each (a smaller table's slots stay cached from one round to the next).
 constexpr int64_t kHashMorselRows = int64_t{1} << 14;
 constexpr int64_t kLeastRoundMorsels = 4;
+constexpr std::size_t kCachedSlots = std::size_t{1} << 23;
+constexpr int64_t kLargeRoundRows = int64_t{1} << 21;
 // Regions of about 2^15 rows: a region's slots (320 KiB) stay in a
 // core's cache while its rows are inserted.
 constexpr std::size_t kRegionRows = std::size_t{1} << 15;
 constexpr std::size_t kMostTail = 1024;
+
+// The whole square root of `n`: of a count of rows, which a region or a
+// bucket may pass by chance by a few times that.
+std::size_t squareRoot(std::size_t n) {
+  std::size_t root = 0;
+  while ((root + 1) * (root + 1) <= n)
+    ++root;
+  return root;
+}
 
 // A probe passes at most `rows` used slots, so a tail of rows + 1 slots is
 // never overflowed; larger tables take a shorter tail, which a probe
@@ -66,10 +79,7 @@ Layout layoutFor(std::size_t rows) {
   const std::size_t n = rows / regions;
   // Room for the rows a region gets beyond its share by chance: four
   // standard deviations, four square roots of the share.
-  std::size_t root = 0;
-  while ((root + 1) * (root + 1) <= n)
-    ++root;
-  const std::size_t spread = 4 * root;
+  const std::size_t spread = 4 * squareRoot(n);
   return {regions, homesFor(regions == 1 ? rows : n + spread), std::min(rows + 1, kMostTail)};
 }
 
@@ -210,6 +220,17 @@ int64_t buildRound(Build& b, int64_t first, bool firstRound) {
   return usable;
 }
 
+// Whether the table is larger than the caches (see kLeastRoundMorsels).
+bool takesLargeRounds(const Build& b) {
+  return b.index.table->slots.size() > kCachedSlots;
+}
+
+// The morsels of a round.
+int64_t roundMorsels(const Build& b) {
+  const int64_t least = std::max<int64_t>(kLeastRoundMorsels, b.pool.workers());
+  return takesLargeRounds(b) ? std::max(least, kLargeRoundRows / b.hashMorselRows) : least;
+}
+
 // Groups the rows by key in a table cut as `layout`; false when a probe
 // overflowed its region's tail.
 bool groupByKey(Build& b) {
@@ -221,9 +242,16 @@ bool groupByKey(Build& b) {
   table.slots.resize(layout.regions * layout.regionSlots());  // left unwritten: see buildRound
   b.regions.assign(layout.regions, Region());
   b.hashMorselRows = b.pool.morselSize(kHashMorselRows);
-  const int64_t morsels = std::max<int64_t>(kLeastRoundMorsels, b.pool.workers());
+  const int64_t morsels = roundMorsels(b);
   b.roundRows = morsels * b.hashMorselRows;
   b.buckets.resize(static_cast<std::size_t>(morsels) * layout.regions);
+  if (takesLargeRounds(b)) {
+    // Room for a bucket's share and two square roots more, so that few
+    // of the many buckets of a large round grow.
+    const auto share = static_cast<std::size_t>(b.hashMorselRows) / layout.regions;
+    for (std::vector<Hashed>& bucket : b.buckets)
+      bucket.reserve(share + 2 * squareRoot(share) + 2);
+  }
   b.scratch.resize(static_cast<std::size_t>(b.pool.workers()));
   int64_t usable = 0;
   const int32_t rows = b.relation.rowNumber;
