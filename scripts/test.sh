@@ -41,7 +41,8 @@ ctest --test-dir build-thread --output-on-failure --no-tests=error -j2
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DNATJOIN_TESTS=ON -DNATJOIN_PREFETCH=OFF \
   -DNATJOIN_BATCHED_WALK=OFF -DNATJOIN_PARALLEL=OFF \
   -DNATJOIN_FORMATTED_TAILS=OFF -DNATJOIN_PLAIN_LINES=OFF \
-  -DNATJOIN_WORD_LOADS=OFF -DNATJOIN_BYTE_CLASSES=OFF -DNATJOIN_READ_AHEAD=OFF
+  -DNATJOIN_WORD_LOADS=OFF -DNATJOIN_BYTE_CLASSES=OFF -DNATJOIN_READ_AHEAD=OFF \
+  -DNATJOIN_LARGE_ROUNDS=OFF
 cmake --build build-plain -j2
 ctest --test-dir build-plain --output-on-failure --no-tests=error -j2
 

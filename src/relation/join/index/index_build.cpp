@@ -222,7 +222,12 @@ int64_t buildRound(Build& b, int64_t first, bool firstRound) {
 
 // Whether the table is larger than the caches (see kLeastRoundMorsels).
 bool takesLargeRounds(const Build& b) {
+#if defined(NATJOIN_NO_LARGE_ROUNDS)
+  (void)b;
+  return false;
+#else
   return b.index.table->slots.size() > kCachedSlots;
+#endif
 }
 
 // The morsels of a round.
