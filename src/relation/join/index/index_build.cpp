@@ -60,8 +60,8 @@ constexpr int64_t kLargeRoundRows = int64_t{1} << 21;
 constexpr std::size_t kRegionRows = std::size_t{1} << 15;
 constexpr std::size_t kMostTail = 1024;
 
-// The whole square root of `n`: of a count of rows, which a region or a
-// bucket may pass by chance by a few times that.
+// The integer square root of `n`: a region or a bucket whose share of the
+// rows is `n` gets by chance up to a few times that more.
 std::size_t squareRoot(std::size_t n) {
   std::size_t root = 0;
   while ((root + 1) * (root + 1) <= n)
@@ -230,10 +230,11 @@ bool takesLargeRounds(const Build& b) {
 #endif
 }
 
-// The morsels of a round.
+// The morsels of a round; a large round shrinks with a test's morsels.
 int64_t roundMorsels(const Build& b) {
   const int64_t least = std::max<int64_t>(kLeastRoundMorsels, b.pool.workers());
-  return takesLargeRounds(b) ? std::max(least, kLargeRoundRows / b.hashMorselRows) : least;
+  if (!takesLargeRounds(b)) return least;
+  return std::max(least, b.pool.morselSize(kLargeRoundRows) / b.hashMorselRows);
 }
 
 // Groups the rows by key in a table cut as `layout`; false when a probe
