@@ -27,6 +27,7 @@
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/read/reader.h"
+#include "driver/release.h"
 #include "driver/workers.h"
 #include "driver/write/line_writer.h"
 #include "driver/write/output_file.h"
@@ -224,6 +225,7 @@ Failure run(std::ifstream& input, LineWriter& output, Report& report) {
   printWarnings(report);
   try {
     writeResult(output, join.get(), pool, &report.progress);
+    releaseRun(join, tablak, pool);
   } catch (const std::bad_alloc&) {
     return {kResultTooLarge, "out of memory while writing the result"};
   }

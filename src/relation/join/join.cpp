@@ -54,6 +54,29 @@ GroupRows groupRoom(const PreparedJoin& join) {
   return group;
 }
 
+namespace {
+
+template <typename Array>
+ByteSpan bytesOf(const Array& a) {
+  return {a.data(), a.capacity() * sizeof(*a.data())};
+}
+
+}  // namespace
+
+std::vector<ByteSpan> arraysOf(const PreparedJoin& join) {
+  std::vector<ByteSpan> arrays;
+  for (const Tabla& t : join.relations)
+    if (t.matrix) arrays.push_back(bytesOf(t.matrix->text));
+  if (join.input == nullptr) return arrays;
+  for (const RowIndex& index : join.input->indexes) {
+    if (index.table == nullptr) continue;
+    arrays.push_back(bytesOf(index.table->slots));
+    arrays.push_back(bytesOf(index.table->rows));
+    arrays.push_back(bytesOf(index.table->groupStart));
+  }
+  return arrays;
+}
+
 JoinStatus execJoin(std::unique_ptr<PreparedJoin>& rows, Pool& pool) {
   rows.reset();
   if (relNumber <= 0) return JoinStatus::ok;

@@ -10,6 +10,7 @@
 // only its rows that agree with the partial row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +38,17 @@ struct PreparedJoin {
   std::unique_ptr<JoinInput> input;  // none when some relation has no rows
   uint64_t largestGroup = 0;         // rows of the largest group to reorder
 };
+
+// Where one array that a join holds lies: its bytes, reserved room
+// included.
+struct ByteSpan {
+  const void* data;
+  std::size_t size;
+};
+
+// The large arrays of the join: its relations' cells and its indexes'
+// tables, for a caller that gives their memory back before freeing them.
+std::vector<ByteSpan> arraysOf(const PreparedJoin& join);
 
 // Plans the join of `relations`, indexes them on the workers of `pool` and
 // checks the result's size. `status` tells whether the result fits; the

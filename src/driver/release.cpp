@@ -1,0 +1,63 @@
+#include "driver/release.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__) && !defined(NATJOIN_NO_RELEASE_PAGES)
+#include <sys/mman.h>
+#include <unistd.h>
+#define NATJOIN_DISCARDS_PAGES 1
+#endif
+
+namespace natjoin {
+
+namespace {
+
+// A morsel's bytes: a few milliseconds of work, so that fifteen workers
+// share even the arrays of a small run.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+// The whole pages of `arrays`, cut into pieces of at most kPieceBytes. A
+// page that an array shares with other memory is left alone: the
+// allocator keeps its own notes there.
+std::vector<ByteSpan> wholePages(const std::vector<ByteSpan>& arrays, std::uintptr_t page) {
+  std::vector<ByteSpan> pieces;
+  for (const ByteSpan& a : arrays) {
+    const auto at = reinterpret_cast<std::uintptr_t>(a.data);
+    const std::uintptr_t begin = (at + page - 1) / page * page;
+    const std::uintptr_t end = (at + a.size) / page * page;
+    for (std::uintptr_t from = begin; from < end; from += kPieceBytes)
+      pieces.push_back(
+          {reinterpret_cast<const void*>(from),
+           static_cast<std::size_t>(std::min<std::uintptr_t>(kPieceBytes, end - from))});
+  }
+  return pieces;
+}
+
+void discardPages(const std::vector<ByteSpan>& arrays, Pool& pool) {
+#if defined(NATJOIN_DISCARDS_PAGES)
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pool.workers() < 2 || page <= 0) return;
+  const std::vector<ByteSpan> pieces = wholePages(arrays, static_cast<std::uintptr_t>(page));
+  if (pieces.size() < 2) return;
+  pool.forEachMorsel(static_cast<int64_t>(pieces.size()), [&](int64_t m, int32_t) {
+    const ByteSpan& piece = pieces[static_cast<std::size_t>(m)];
+    // The memory is about to be freed, so its bytes may go; should the call
+    // fail, the free gives the pages back as it would have.
+    madvise(const_cast<void*>(piece.data), piece.size, MADV_DONTNEED);
+  });
+#else
+  (void)arrays;
+  (void)pool;
+#endif
+}
+
+}  // namespace
+
+void releaseRun(std::unique_ptr<PreparedJoin>& join, std::vector<Tabla>& relations, Pool& pool) {
+  if (join) discardPages(arraysOf(*join), pool);
+  join.reset();
+  relations.clear();
+}
+
+}  // namespace natjoin
