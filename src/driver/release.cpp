@@ -13,6 +13,7 @@ namespace natjoin {
 
 namespace {
 
+#if defined(NATJOIN_DISCARDS_PAGES)
 // A morsel's bytes: a few milliseconds of work, so that fifteen workers
 // share even the arrays of a small run.
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
@@ -35,7 +36,6 @@ std::vector<ByteSpan> wholePages(const std::vector<ByteSpan>& arrays, std::uintp
 }
 
 void discardPages(const std::vector<ByteSpan>& arrays, Pool& pool) {
-#if defined(NATJOIN_DISCARDS_PAGES)
   const long page = sysconf(_SC_PAGESIZE);
   if (pool.workers() < 2 || page <= 0) return;
   const std::vector<ByteSpan> pieces = wholePages(arrays, static_cast<std::uintptr_t>(page));
@@ -46,11 +46,10 @@ void discardPages(const std::vector<ByteSpan>& arrays, Pool& pool) {
     // fail, the free gives the pages back as it would have.
     madvise(const_cast<void*>(piece.data), piece.size, MADV_DONTNEED);
   });
-#else
-  (void)arrays;
-  (void)pool;
-#endif
 }
+#else
+void discardPages(const std::vector<ByteSpan>&, Pool&) {}
+#endif
 
 }  // namespace
 
