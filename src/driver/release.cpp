@@ -16,9 +16,9 @@ namespace {
 #if defined(NATJOIN_DISCARDS_PAGES)
 // A morsel's bytes: a few milliseconds of work, so that fifteen workers
 // share even the arrays of a small run.
-constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kMorselBytes = std::size_t{4} << 20;
 
-// The whole pages of `arrays`, cut into pieces of at most kPieceBytes. A
+// The whole pages of `arrays`, cut into pieces of at most kMorselBytes. A
 // page that an array shares with other memory is left alone: the
 // allocator keeps its own notes there.
 std::vector<ByteSpan> wholePages(const std::vector<ByteSpan>& arrays, std::uintptr_t page) {
@@ -27,10 +27,10 @@ std::vector<ByteSpan> wholePages(const std::vector<ByteSpan>& arrays, std::uintp
     const auto at = reinterpret_cast<std::uintptr_t>(a.data);
     const std::uintptr_t begin = (at + page - 1) / page * page;
     const std::uintptr_t end = (at + a.size) / page * page;
-    for (std::uintptr_t from = begin; from < end; from += kPieceBytes)
+    for (std::uintptr_t from = begin; from < end; from += kMorselBytes)
       pieces.push_back(
           {reinterpret_cast<const void*>(from),
-           static_cast<std::size_t>(std::min<std::uintptr_t>(kPieceBytes, end - from))});
+           static_cast<std::size_t>(std::min<std::uintptr_t>(kMorselBytes, end - from))});
   }
   return pieces;
 }

@@ -8,6 +8,14 @@
 
 namespace natjoin {
 
+namespace {
+
+// The morsels of forEachMorselInOrder that may run ahead of the oldest one
+// not yet committed, for each worker.
+constexpr int64_t kWindowPerWorker = 6;
+
+}  // namespace
+
 bool InOrder::waitForTurn(int64_t k, const std::function<void()>& whileWaiting) {
   constexpr auto kTick = std::chrono::milliseconds(200);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -211,9 +219,11 @@ void Pool::forEachMorselInOrder(int64_t count,
   Stage stage;
   stage.count = count;
   stage.workers = std::min(mostWorkers, workers_);
-  // Two morsels a worker may run ahead of the oldest: one being made, one
-  // waiting.
-  order_.reset(commit, 2 * int64_t{stage.workers} + 1);
+  // Six morsels a worker may run ahead of the oldest: one being made, the
+  // rest waiting. At fifteen workers a morsel held up (a page fault, a
+  // slow lookup) stalled a window of two a worker. The writer's waiting
+  // pieces are at most 256 KiB each: a few MiB a worker.
+  order_.reset(commit, kWindowPerWorker * int64_t{stage.workers} + 1);
   stage.task = [&](int64_t morsel, int32_t worker) {
     if (order_.waitForRoom(morsel)) task(morsel, worker, order_);
   };
