@@ -10,9 +10,8 @@
 namespace natjoin {
 namespace {
 
-// R(a, b) and S(b, c) with cells long enough that R's text spans many
-// pieces of the release; the values of other allocations made among and
-// after the relations' must survive the release untouched.
+// R(a, b) and S(b, c), R's text of many morsels of 64 KiB; the values of other allocations made
+// among and after the relations' must survive the release untouched.
 TEST(ReleaseRun, FreesTheArraysAndLeavesOtherMemoryAlone) {
   std::vector<std::vector<std::string>> r, s;
   std::vector<std::string> around;
@@ -25,7 +24,7 @@ TEST(ReleaseRun, FreesTheArraysAndLeavesOtherMemoryAlone) {
                                makeTabla("S", {{"b", "int"}, {"c", "char(6)"}}, s)};
   for (int i = 0; i < 200; ++i)
     around.push_back(std::string(5000, static_cast<char>('A' + i % 26)));
-  Pool pool(4);
+  Pool pool(4, int64_t{1} << 16);
   JoinStatus status;
   std::unique_ptr<PreparedJoin> join = prepareJoin(relations, status, pool);
   ASSERT_EQ(status, JoinStatus::ok);
