@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #if defined(__linux__) && !defined(NATJOIN_NO_RELEASE_PAGES)
 #include <sys/mman.h>
@@ -66,7 +67,12 @@ void discardPages(const std::vector<ByteSpan>&, Pool&) {}
 }  // namespace
 
 void releaseRun(std::unique_ptr<PreparedJoin>& join, std::vector<Tabla>& relations, Pool& pool) {
-  if (join) discardPages(arraysOf(*join), pool);
+  // The result is written by now: a list of arrays that cannot be had
+  // leaves the frees to give the pages back, and fails nothing.
+  try {
+    if (join) discardPages(arraysOf(*join), pool);
+  } catch (const std::bad_alloc&) {
+  }
   join.reset();
   relations.clear();
 }

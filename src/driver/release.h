@@ -18,7 +18,7 @@ namespace natjoin {
 // Frees the join and the relations (they are left empty). With several
 // workers, and where the system can, the pages of their large arrays are
 // given back on the workers of `pool` first. Only once nothing will read
-// the relations or the join again.
+// the relations or the join again; throws nothing that memory runs out.
 void releaseRun(std::unique_ptr<PreparedJoin>& join, std::vector<Tabla>& relations, Pool& pool);
 
 }  // namespace natjoin
