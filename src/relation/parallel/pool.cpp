@@ -11,7 +11,10 @@ namespace natjoin {
 namespace {
 
 // The morsels of forEachMorselInOrder that may run ahead of the oldest one
-// not yet committed, for each worker.
+// not yet committed, for each worker: one being made, the rest waiting. At
+// fifteen workers a morsel held up (a page fault, a slow lookup) stalled a
+// window of two a worker. The writer's waiting pieces are at most 256 KiB
+// each: a few MiB a worker.
 constexpr int64_t kWindowPerWorker = 6;
 
 }  // namespace
@@ -219,10 +222,6 @@ void Pool::forEachMorselInOrder(int64_t count,
   Stage stage;
   stage.count = count;
   stage.workers = std::min(mostWorkers, workers_);
-  // Six morsels a worker may run ahead of the oldest: one being made, the
-  // rest waiting. At fifteen workers a morsel held up (a page fault, a
-  // slow lookup) stalled a window of two a worker. The writer's waiting
-  // pieces are at most 256 KiB each: a few MiB a worker.
   order_.reset(commit, kWindowPerWorker * int64_t{stage.workers} + 1);
   stage.task = [&](int64_t morsel, int32_t worker) {
     if (order_.waitForRoom(morsel)) task(morsel, worker, order_);
