@@ -152,10 +152,11 @@ bool sameKey(const Build& b, const Hashed& h, RowStart start, Region& region, bo
 // The slot of the row's group, or the free slot where it belongs, while
 // every used slot holds the start of its group's first row; `last` when
 // the probe reaches the region's last slot, which stays free.
-std::size_t findBuildSlot(const Build& b, const Hashed& h, Region& region, std::size_t last) {
+std::size_t findBuildSlot(const Build& b, const uint64_t* slots, const Hashed& h, Region& region,
+                          std::size_t last) {
   bool keyTaken = false;
   for (std::size_t i = h.home; i != last; ++i) {
-    const uint64_t slot = b.index.table->slots[i];
+    const uint64_t slot = slots[i];
     if (slot == 0) return i;
     if (tagMatches(slot, h.slot) && sameKey(b, h, slot & kValue, region, keyTaken)) return i;
   }
@@ -167,20 +168,27 @@ std::size_t findBuildSlot(const Build& b, const Hashed& h, Region& region, std::
 // slot is still cached.
 constexpr std::size_t kInsertAhead = 24;
 
-// Gives the rows of one bucket to their groups in region `r`.
-void insertBucket(Build& b, std::size_t r, const std::vector<Hashed>& rows) {
-  IndexTable& table = *b.index.table;
+// Gives the rows of one bucket to their groups in region `r`. The table
+// and the bucket are read through pointers held here: followed through
+// the records at each probe (the compiler reloads them after every call
+// and store), their loads delayed each slot's (index builds a quarter
+// slower).
+void insertBucket(Build& b, std::size_t r, const std::vector<Hashed>& bucket) {
   Region& region = b.regions[r];
+  if (region.overflowed) return;
+  uint64_t* const slots = b.index.table->slots.data();
+  const Hashed* const rows = bucket.data();
+  const std::size_t count = bucket.size();
   const std::size_t last = (r + 1) * b.layout.regionSlots() - 1;
-  for (std::size_t i = 0; i < rows.size() && !region.overflowed; ++i) {
-    if (i + kInsertAhead < rows.size()) prefetch(&table.slots[rows[i + kInsertAhead].home]);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kInsertAhead < count) prefetch(&slots[rows[i + kInsertAhead].home]);
     const Hashed& h = rows[i];
-    const std::size_t found = findBuildSlot(b, h, region, last);
+    const std::size_t found = findBuildSlot(b, slots, h, region, last);
     if (found == last) {
       region.overflowed = true;
       return;
     }
-    uint64_t& slot = table.slots[found];
+    uint64_t& slot = slots[found];
     if (slot == 0) {
       slot = h.slot;
       continue;

@@ -39,8 +39,9 @@ RowStart firstRowOf(const RowIndex& index, uint64_t slot) {
 // probe can be (see candidateSlot).
 std::size_t findSlot(const RowIndex& index, const Tabla& t, const std::string_view* key,
                      uint64_t hash, std::size_t from) {
+  const uint64_t* const slots = index.table->slots.data();
   for (std::size_t i = from;; i = nextSlot(index, i)) {
-    const uint64_t slot = index.table->slots[i];
+    const uint64_t slot = slots[i];
     if (slot == 0) return i;
     if (tagMatches(slot, hash) && keyMatches(index, t, firstRowOf(index, slot), key)) return i;
   }
@@ -59,8 +60,9 @@ RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
 
 // The first slot of the key's probe that is free or has the key's tag.
 std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
+  const uint64_t* const slots = index.table->slots.data();
   std::size_t i = homeSlot(index, hash);
-  for (uint64_t slot; (slot = index.table->slots[i]) != 0 && !tagMatches(slot, hash);)
+  for (uint64_t slot; (slot = slots[i]) != 0 && !tagMatches(slot, hash);)
     i = nextSlot(index, i);
   return i;
 }
@@ -169,43 +171,53 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
       spans[i] = findUnhashed(index, relation, keys.data() + i * width);
     return;
   }
+  // The arrays are read through pointers held here: through the records,
+  // the compiler reloads them after every call.
   const IndexTable& table = *index.table;
+  const uint64_t* const slots = table.slots.data();
+  const uint32_t* const groupStart = table.groupStart.data();
+  const RowStart* const rows = table.rows.data();
+  const char* const text = relation.matrix->text.data();
   const std::size_t head = headBytes(relation);
   std::vector<RowStart>& singles = scratch.singles;
   std::vector<uint64_t>& hashes = scratch.hashes;
   std::vector<std::size_t>& at = scratch.at;  // each probe's first slot of the key's tag, or free
+  std::vector<uint32_t>& several = scratch.several;  // the lookups whose slot holds a larger group
   singles.resize(count);
   hashes.resize(count);
   at.resize(count);
+  several.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
-    prefetch(&table.slots[homeSlot(index, hashes[i])]);
+    prefetch(&slots[homeSlot(table, hashes[i])]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
   // first row's start; that row's text. Each round follows the first slot
   // of the probe whose tag matches: at 80% load, the home slot holds
-  // another key in about half the lookups.
+  // another key in about half the lookups. Which of the two the second
+  // round fetches is chosen without a branch, as the data decides it at
+  // random (a free slot fetches the text's first line, harmlessly).
+  std::size_t larger = 0;
   for (std::size_t i = 0; i < count; ++i) {
     at[i] = candidateSlot(index, hashes[i]);
-    const uint64_t slot = table.slots[at[i]];
-    if (slot == 0) continue;
-    if (slot & kSeveral)
-      prefetch(&table.groupStart[slot & kValue]);
-    else
-      prefetchHead(rowFrom(relation, slot & kValue), head);
+    const uint64_t slot = slots[at[i]];
+    const bool isSeveral = (slot & kSeveral) != 0;
+    const std::size_t value = slot & kValue;
+    const char* single = text + std::min<std::size_t>(value, relation.matrix->text.size());
+    const void* next = isSeveral ? static_cast<const void*>(groupStart + value) : single;
+    prefetch(next);
+    prefetch(static_cast<const char*>(next) + head - 1);
+    several[larger] = static_cast<uint32_t>(i);
+    larger += isSeveral;
   }
-  for (const std::size_t i : at) {
-    const uint64_t slot = table.slots[i];
-    if (slot & kSeveral) prefetch(&table.rows[table.groupStart[slot & kValue]]);
-  }
-  for (const std::size_t i : at) {
-    const uint64_t slot = table.slots[i];
-    if (slot & kSeveral) prefetchHead(rowFrom(relation, firstRowOf(index, slot)), head);
-  }
+  for (std::size_t j = 0; j < larger; ++j)
+    prefetch(&rows[groupStart[slots[at[several[j]]] & kValue]]);
+  for (std::size_t j = 0; j < larger; ++j)
+    prefetchHead(rowFrom(relation, rows[groupStart[slots[at[several[j]]] & kValue]]), head);
   // The probes go on from there: the slots before hold other tags.
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t found = findSlot(index, relation, keys.data() + i * width, hashes[i], at[i]);
-    spans[i] = spanOf(index, table.slots[found], singles[i]);
+    spans[i] = spanOf(index, slots[found], singles[i]);
   }
 }
 

@@ -87,11 +87,13 @@ RowSpan findRows(const RowIndex& index, const Tabla& t, const std::string_view* 
 
 // What findRowsBatch works in, kept from batch to batch so that a batch
 // takes and clears no memory: the rows of one-row spans, which the spans
-// point into, and each lookup's hash and first candidate slot.
+// point into, each lookup's hash and first candidate slot, and the
+// lookups that found a larger group.
 struct LookupScratch {
   std::vector<RowStart> singles;
   std::vector<uint64_t> hashes;
   std::vector<std::size_t> at;
+  std::vector<uint32_t> several;
 };
 
 // findRows for many keys at once: keys[i * width, (i + 1) * width) is key i,
