@@ -58,10 +58,10 @@ RowSpan spanOf(const RowIndex& index, uint64_t slot, RowStart& single) {
   return {base + index.table->groupStart[g], base + index.table->groupStart[g + 1]};
 }
 
-// The first slot of the key's probe that is free or has the key's tag.
-std::size_t candidateSlot(const RowIndex& index, uint64_t hash) {
+// The first slot of the key's probe from its home slot `i` that is free or
+// has the key's tag.
+std::size_t candidateSlot(const RowIndex& index, uint64_t hash, std::size_t i) {
   const uint64_t* const slots = index.table->slots.data();
-  std::size_t i = homeSlot(index, hash);
   for (uint64_t slot; (slot = slots[i]) != 0 && !tagMatches(slot, hash);)
     i = nextSlot(index, i);
   return i;
@@ -189,7 +189,8 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
   several.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     hashes[i] = hashKey(keys.data() + i * width, width);
-    prefetch(&slots[homeSlot(table, hashes[i])]);
+    at[i] = homeSlot(table, hashes[i]);
+    prefetch(&slots[at[i]]);
   }
   // Rounds: the slot; a single row's text or a larger group's start; its
   // first row's start; that row's text. Each round follows the first slot
@@ -199,7 +200,7 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
   // random (a free slot fetches the text's first line, harmlessly).
   std::size_t larger = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    at[i] = candidateSlot(index, hashes[i]);
+    at[i] = candidateSlot(index, hashes[i], at[i]);
     const uint64_t slot = slots[at[i]];
     const bool isSeveral = (slot & kSeveral) != 0;
     const std::size_t value = slot & kValue;
