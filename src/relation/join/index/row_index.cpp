@@ -177,7 +177,6 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
   const uint64_t* const slots = table.slots.data();
   const uint32_t* const groupStart = table.groupStart.data();
   const RowStart* const rows = table.rows.data();
-  const char* const text = relation.matrix->text.data();
   const std::size_t head = headBytes(relation);
   std::vector<RowStart>& singles = scratch.singles;
   std::vector<uint64_t>& hashes = scratch.hashes;
@@ -197,17 +196,19 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
   // of the probe whose tag matches: at 80% load, the home slot holds
   // another key in about half the lookups. Which of the two the second
   // round fetches is chosen without a branch, as the data decides it at
-  // random (a free slot fetches the text's first line, harmlessly).
+  // random (a free slot fetches the text's first line, harmlessly); the
+  // row's last head byte is fetched as prefetchHead does.
   std::size_t larger = 0;
   for (std::size_t i = 0; i < count; ++i) {
     at[i] = candidateSlot(index, hashes[i], at[i]);
     const uint64_t slot = slots[at[i]];
     const bool isSeveral = (slot & kSeveral) != 0;
     const std::size_t value = slot & kValue;
-    const char* single = text + std::min<std::size_t>(value, relation.matrix->text.size());
-    const void* next = isSeveral ? static_cast<const void*>(groupStart + value) : single;
-    prefetch(next);
-    prefetch(static_cast<const char*>(next) + head - 1);
+    const std::string_view row = rowFrom(relation, value);
+    const char* first = isSeveral ? reinterpret_cast<const char*>(groupStart + value) : row.data();
+    const char* last = isSeveral ? first : row.data() + std::min(head - 1, row.size());
+    prefetch(first);
+    prefetch(last);
     several[larger] = static_cast<uint32_t>(i);
     larger += isSeveral;
   }
