@@ -128,9 +128,8 @@ void hashRows(Build& b, int64_t m, int32_t from, int32_t to, int32_t worker) {
   for (std::size_t r = 0; r < b.layout.regions; ++r)
     buckets[r].clear();
   const IndexTable& table = *index.table;
-  const bool pairsChecked = !b.plan.selfPairs.empty();
   for (RowCursor row(b.relation, from); row.number() < to; row.next()) {
-    if (pairsChecked && !selfPairsAgree(b.plan, row.row(), own.cells)) continue;
+    if (!selfPairsAgree(b.plan, row.row(), own.cells)) continue;
     const uint64_t hash = hashOfKey(index, row.row(), own);
     const std::size_t region = static_cast<std::size_t>(hash >> kRegionShift) & table.regionMask;
     buckets[region].push_back(

@@ -115,8 +115,7 @@ RowIndex surveyRows(const Tabla& t, const StepPlan& plan) {
   return index;
 }
 
-bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
-  if (plan.selfPairs.empty()) return true;
+bool selfPairsHold(const StepPlan& plan, std::string_view row, Cells& cells) {
   splitInto(row, cells);
   for (const auto& [k, j] : plan.selfPairs) {
     if (cells[static_cast<std::size_t>(k)] != cells[static_cast<std::size_t>(j)]) return false;
@@ -215,7 +214,7 @@ void findRowsBatch(const RowIndex& index, const Tabla& relation, const Cells& ke
   for (std::size_t j = 0; j < larger; ++j)
     prefetch(&rows[groupStart[slots[at[several[j]]] & kValue]]);
   for (std::size_t j = 0; j < larger; ++j)
-    prefetchHead(rowFrom(relation, rows[groupStart[slots[at[several[j]]] & kValue]]), head);
+    prefetchHead(rowFrom(relation, firstRowOf(index, slots[at[several[j]]])), head);
   // The probes go on from there: the slots before hold other tags.
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t found = findSlot(index, relation, keys.data() + i * width, hashes[i], at[i]);

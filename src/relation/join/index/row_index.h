@@ -74,8 +74,15 @@ RowIndex buildIndex(const Tabla& t, const StepPlan& plan, Pool& pool);
 RowIndex surveyRows(const Tabla& t, const StepPlan& plan);
 
 // Whether the cells of `row` (a whole row, as from rowAt) agree on each of
-// the plan's self-paired columns; `cells` is scratch space.
-bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells);
+// the plan's self-paired columns, when it has some.
+bool selfPairsHold(const StepPlan& plan, std::string_view row, Cells& cells);
+
+// Whether the cells of `row` agree on each of the plan's self-paired
+// columns, for any plan; `cells` is scratch space. Inline, as every
+// row read in order asks it and most plans have no self pairs.
+inline bool selfPairsAgree(const StepPlan& plan, std::string_view row, Cells& cells) {
+  return plan.selfPairs.empty() || selfPairsHold(plan, row, cells);
+}
 
 // The rows whose key cells equal `key`, in row order; empty when none do.
 // An index without key columns gives all its rows whatever `key` is. A

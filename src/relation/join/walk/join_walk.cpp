@@ -87,8 +87,7 @@ int32_t nextFirstRows(const Walk& w, int32_t from, int32_t to, std::size_t most,
   Cells cells;
   RowCursor row(first, from);
   for (; row.number() < to && batch.size() < most; row.next()) {
-    if (plan.selfPairs.empty() || selfPairsAgree(plan, row.row(), cells))
-      batch.push_back(row.name());
+    if (selfPairsAgree(plan, row.row(), cells)) batch.push_back(row.name());
   }
   return row.number();
 }
