@@ -135,6 +135,7 @@ Pool::~Pool() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
+    generation_.fetch_add(1, std::memory_order_release);  // ends the spinning
   }
   wake_.notify_all();
   for (std::thread& thread : threads_)
@@ -152,23 +153,61 @@ void Pool::startThreads() {
   }
 }
 
+namespace {
+
+// How long a thread that has left a stage, or a caller waiting for the
+// threads to leave one, watches for the change before it sleeps. Stages
+// follow one another within tens of microseconds (a read buffer's cut,
+// an index round), and a sleeping thread takes about as long again to be
+// woken: at eight workers an empty stage took 120 microseconds.
+#if defined(NATJOIN_NO_SPIN_WAIT)
+constexpr auto kSpinTime = std::chrono::microseconds(0);
+#else
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+#endif
+
+// Calls `done` until it holds or kSpinTime has passed; whether it held.
+template <typename Done>
+bool spinUntil(const Done& done) {
+  if (kSpinTime.count() == 0) return done();
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
+
+}  // namespace
+
 void Pool::runThread(int32_t worker) {
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+    spinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; });
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (generation_.load(std::memory_order_relaxed) == seen) {
+      ++sleeping_;
+      wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen; });
+      --sleeping_;
+    }
     if (quit_) return;
-    seen = generation_;
+    seen = generation_.load(std::memory_order_relaxed);
+    if (stage_ == nullptr) continue;  // the stage ended before this thread came
     Stage& stage = *stage_;
+    busy_.fetch_add(1, std::memory_order_relaxed);
     // The first thread up wakes the others, so that the caller starts on
     // its morsel after one wake-up rather than after all of them.
-    const bool wakeOthers = !othersWoken_;
+    const bool wakeOthers = !othersWoken_ && sleeping_ > 0;
     othersWoken_ = true;
     lock.unlock();
     if (wakeOthers) wake_.notify_all();
     takeMorsels(stage, worker);
-    lock.lock();
-    if (--busy_ == 0) idle_.notify_one();
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const std::lock_guard<std::mutex> relock(mutex_);  // so that no wait misses it
+      idle_.notify_one();
+    }
   }
 }
 
@@ -188,22 +227,31 @@ void Pool::takeMorsels(Stage& stage, int32_t worker) {
   }
 }
 
+// The stage is handed to the threads; once every morsel is taken, threads
+// that have not yet come to it find it gone, so that the caller waits only
+// for those still running a morsel.
 void Pool::run(Stage& stage) {
   if (stage.count > 1 && stage.workers > 1 && workers_ > 1 && !started_) startThreads();
   const bool shared = stage.count > 1 && stage.workers > 1 && !threads_.empty();
+  bool wake = false;
   if (shared) {
     const std::lock_guard<std::mutex> lock(mutex_);
     stage_ = &stage;
-    busy_ = static_cast<int32_t>(threads_.size());
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
     othersWoken_ = false;
+    wake = sleeping_ > 0;
   }
-  if (shared) wake_.notify_one();
+  if (wake) wake_.notify_one();
   takeMorsels(stage, 0);
   if (shared) {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [&] { return busy_ == 0; });
     stage_ = nullptr;
+    lock.unlock();
+    const auto left = [&] { return busy_.load(std::memory_order_acquire) == 0; };
+    if (!spinUntil(left)) {
+      lock.lock();
+      idle_.wait(lock, left);
+    }
   }
   if (stage.error) std::rethrow_exception(stage.error);
 }

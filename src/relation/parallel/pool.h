@@ -7,13 +7,16 @@
 // stage is written for a number of threads. The calling thread is worker 0
 // and takes morsels too; a pool of one worker starts no thread, and a pool
 // starts its threads only when a stage first gives it more than one morsel.
-// Stages never start threads themselves.
+// Stages never start threads themselves. A thread that has left a stage
+// watches a short while for the next before it sleeps, as stages often
+// follow one another faster than a sleeping thread wakes.
 //
 // A task that throws stops the handing out of morsels; the first exception
 // is rethrown once, on the calling thread, after every worker has left the
 // stage. Tasks must not use the pool they run on.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -133,12 +136,13 @@ class Pool {
   int64_t morselScale_;
   std::vector<std::thread> threads_;
   bool started_ = false;
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards stage_, sleeping_, othersWoken_ and quit_
   std::condition_variable wake_, idle_;
-  Stage* stage_ = nullptr;
-  uint64_t generation_ = 0;   // counts the stages handed out
-  int32_t busy_ = 0;          // threads still in the current stage
-  bool othersWoken_ = false;  // a thread of the current stage has woken the rest
+  Stage* stage_ = nullptr;               // the stage open to threads, if any
+  std::atomic<uint64_t> generation_{0};  // counts the stages handed out
+  std::atomic<int32_t> busy_{0};         // threads in the current stage
+  int32_t sleeping_ = 0;                 // threads waiting on wake_
+  bool othersWoken_ = false;             // a thread of the current stage has woken the rest
   bool quit_ = false;
   InOrder order_;
 };
