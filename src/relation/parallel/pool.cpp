@@ -166,6 +166,16 @@ constexpr auto kSpinTime = std::chrono::microseconds(0);
 constexpr auto kSpinTime = std::chrono::microseconds(200);
 #endif
 
+// Tells the processor that the thread spins, so that it gives the core's
+// other thread, or the host of a virtual machine, the time meanwhile.
+inline void pauseSpin() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 // Calls `done` until it holds or kSpinTime has passed; whether it held.
 template <typename Done>
 bool spinUntil(const Done& done) {
@@ -174,7 +184,7 @@ bool spinUntil(const Done& done) {
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (done()) return true;
-      std::this_thread::yield();
+      pauseSpin();
     }
     if (std::chrono::steady_clock::now() >= until) return done();
   }
