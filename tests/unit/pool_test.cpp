@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,27 @@ TEST(Pool, RunsEveryMorselOnceOnItsWorkers) {
       EXPECT_TRUE(workerInRange);
       EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r == 1; }))
           << workers << " workers, " << count << " morsels";
+    }
+  }
+}
+
+// Stages in quick succession, some with long morsels and some with short
+// ones, so that threads come to a stage late, after it closed, or while
+// another thread still runs its last morsel: each stage still runs each of
+// its morsels once and returns only when they have all ended.
+TEST(Pool, StagesInQuickSuccessionEachRunWhole) {
+  for (const int32_t workers : {2, 3, manyWorkers()}) {
+    Pool pool(workers);
+    for (int stage = 0; stage < 2000; ++stage) {
+      const int64_t count = 2 + stage % 7;
+      std::vector<int> runs(static_cast<std::size_t>(count), 0);  // each morsel writes its own
+      pool.forEachMorsel(count, [&](int64_t m, int32_t) {
+        if (stage % 50 == 0 && m == count - 1)
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+        ++runs[static_cast<std::size_t>(m)];
+      });
+      ASSERT_TRUE(std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; }))
+          << workers << " workers, stage " << stage;
     }
   }
 }

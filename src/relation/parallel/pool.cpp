@@ -156,10 +156,11 @@ void Pool::startThreads() {
 namespace {
 
 // How long a thread that has left a stage, or a caller waiting for the
-// threads to leave one, watches for the change before it sleeps. Stages
-// follow one another within tens of microseconds (a read buffer's cut,
-// an index round), and a sleeping thread takes about as long again to be
-// woken: at eight workers an empty stage took 120 microseconds.
+// threads to leave one, watches for the change before it sleeps. Most
+// stages follow the one before within this time (a read buffer's cut, an
+// index round: 218 of chain3 ×3's 252 stages at eight workers), and a
+// sleeping thread takes as long to be woken: at eight workers an empty
+// stage took 120 microseconds, with the watch 10.
 #if defined(NATJOIN_NO_SPIN_WAIT)
 constexpr auto kSpinTime = std::chrono::microseconds(0);
 #else
