@@ -130,7 +130,7 @@ PlainLines cutPlainLines(MatrixBuilder& b, std::string_view piece, std::size_t m
   for (; in != end && taken.lines < mostLines; ++taken.lines) {
     if (b.matrix.rows.growsAtNextRow() && !marksMayGrow(b)) break;
     char* cut = out;
-    const char* next = cutPlainLine(in, cut, b.colNumber);
+    const char* next = cutPlainLineOf(in, end, cut, b.colNumber);
     if (next == nullptr) break;
     const auto extra = static_cast<std::size_t>(next - in);
     if (capacity - static_cast<std::size_t>(out - base) < extra) break;

@@ -41,7 +41,7 @@ void cutMorsel(CutMorsel& m, char* base, int32_t colNumber) {
   const char* const end = in + m.lines.size();
   m.ends.reserve(m.lines.size() / 8);
   while (in != end) {
-    const char* next = cutPlainLine(in, out, colNumber);
+    const char* next = cutPlainLineOf(in, end, out, colNumber);
     if (next == nullptr) break;
     in = next;
     m.ends.push_back(static_cast<uint32_t>(out - begin));

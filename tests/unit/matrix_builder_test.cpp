@@ -206,14 +206,16 @@ TEST(MatrixBuilder, TakesOnlyTheLeadingPlainLines) {
 // cells and every row's start), and the same refusal at the byte limit.
 void expectAtOnceEqualsOneByOne(Pool* pool) {
   std::mt19937 rng(13);
-  const char alphabet[] = {'1', '2', 'a', ',', ',', ' ', ' ', '"', '\r'};
+  const char alphabet[] = {'1', '2', 'a', ',', ',', ' ', ' ', '"', '\r', '(', '\x7f', '\x80'};
   std::size_t takenAtOnce = 0;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> lines(1 + rng() % 60);
     std::string text;
     for (std::string& line : lines) {
       const unsigned kind = rng() % 4;  // plain, or with odd bytes after or instead
-      line = kind == 0 ? "" : std::to_string(rng() % 1000) + ", ab";
+      // Cells of any length, so that lines are shorter and longer than
+      // those cut at once.
+      line = kind == 0 ? "" : std::to_string(rng() % 1000) + ", " + std::string(rng() % 40, 'b');
       for (std::size_t n = kind < 2 ? rng() % 8 : 0; n > 0; --n)
         line += alphabet[rng() % sizeof alphabet];
       if (line.empty()) line = "x";  // an empty line would end the block
